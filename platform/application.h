@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QApplication>
+
+#include <exception>
+#include <utility>
+
+// The application object: an exception that no handler caught ends only the action that raised it.
+class Application : public QApplication
+{
+    Q_OBJECT
+
+public:
+    Application(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // The default error box: the exception's own message in a critical box.
+    static void showException(const std::exception& error);
+};
+
+// Runs one user action; an exception it raises is shown in the default error box and goes no further,
+// so it never unwinds through the toolkit's own frames.
+template <typename Action>
+void guarded(Action&& action)
+{
+    try {
+        std::forward<Action>(action)();
+    } catch (const std::exception& error) {
+        Application::showException(error);
+    }
+}
+
+// Creates a form and runs its creation handler; an error raised there is shown and the form is kept in
+// the state reached, so that start-up goes on with the next form.
+template <typename Form>
+Form* createForm()
+{
+    auto* form = new Form();
+    guarded([form] { form->FormCreate(); });
+    return form;
+}

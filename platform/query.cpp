@@ -1,0 +1,259 @@
+#include "query.h"
+
+#include "database.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString keyParam = u":zelt_key"_s;
+
+} // namespace
+
+Query::Query(Connection* connection, QObject* parent)
+    : QObject(parent)
+    , m_connection(connection)
+{
+}
+
+void Query::setSql(const QString& sql)
+{
+    m_sql = sql;
+}
+
+void Query::setParam(const QString& name, const QVariant& value)
+{
+    const QString placeholder = name.startsWith(u':') ? name : u':' + name;
+    for (auto& param : m_params) {
+        if (param.first == placeholder) {
+            param.second = value;
+            return;
+        }
+    }
+    m_params.emplace_back(placeholder, value);
+}
+
+void Query::setKeptFields(const QStringList& fields, const QString& keyField)
+{
+    m_keptFields = fields;
+    m_keyField = keyField;
+    if (!keyField.isEmpty() && !m_keptFields.contains(keyField))
+        m_keptFields.prepend(keyField);
+}
+
+QString Query::readSql() const
+{
+    if (m_keptFields.isEmpty())
+        return m_sql;
+    // The statement in force stays as given; the engine flattens the outer projection into it.
+    const QSqlDriver* driver = m_connection->handle().driver();
+    QStringList columns;
+    for (const QString& field : m_keptFields)
+        columns.append(driver->escapeIdentifier(field, QSqlDriver::FieldName));
+    return u"SELECT "_s + columns.join(u", "_s) + u" FROM ("_s + m_sql + u')';
+}
+
+namespace {
+
+QSqlQuery runStatement(Connection* connection, const QString& sql,
+                       const std::vector<std::pair<QString, QVariant>>& params)
+{
+    QSqlQuery query(connection->handle());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DatabaseError::from(query.lastError());
+    for (const auto& [name, value] : params) {
+        if (sql.contains(name))
+            query.bindValue(name, value);
+    }
+    if (!query.exec())
+        throw DatabaseError::from(query.lastError());
+    return query;
+}
+
+} // namespace
+
+void Query::readRows()
+{
+    QSqlQuery query = runStatement(m_connection, readSql(), m_params);
+
+    const QSqlRecord record = query.record();
+    QStringList names;
+    QList<QVariantList> columns(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        names.append(record.fieldName(i));
+
+    int rows = 0;
+    while (query.next()) {
+        for (int i = 0; i < columns.size(); ++i)
+            columns[i].append(query.value(i));
+        ++rows;
+    }
+    if (query.lastError().isValid())
+        throw DatabaseError::from(query.lastError());
+    query.finish();
+
+    m_fieldNames = std::move(names);
+    m_columns = std::move(columns);
+    m_rowCount = rows;
+    m_record.reset();
+}
+
+void Query::open()
+{
+    close();
+    emit rowsAboutToReset();
+    try {
+        readRows();
+    } catch (...) {
+        emit rowsReset();
+        throw;
+    }
+    m_open = true;
+    m_current = m_rowCount > 0 ? 0 : -1;
+    emit rowsReset();
+    emit currentRowChanged(m_current);
+    emit dataChanged();
+}
+
+void Query::close()
+{
+    const bool wasOpen = m_open;
+    if (wasOpen)
+        emit rowsAboutToReset();
+    m_open = false;
+    m_rowCount = 0;
+    m_current = -1;
+    m_columns.clear();
+    m_record.reset();
+    if (wasOpen) {
+        emit rowsReset();
+        emit currentRowChanged(-1);
+    }
+}
+
+void Query::refresh()
+{
+    if (!m_open) {
+        open();
+        return;
+    }
+    const int keyColumn = keptColumn(m_keyField);
+    const QVariant key = keyColumn >= 0 && m_current >= 0 ? value(m_current, keyColumn) : QVariant();
+    const int oldRow = m_current;
+
+    emit rowsAboutToReset();
+    try {
+        readRows();
+    } catch (...) {
+        m_open = false;
+        m_rowCount = 0;
+        m_current = -1;
+        m_columns.clear();
+        emit rowsReset();
+        emit currentRowChanged(-1);
+        throw;
+    }
+    int row = -1;
+    if (key.isValid())
+        row = m_columns[keyColumn].indexOf(key);
+    if (row < 0)
+        row = std::min(oldRow, m_rowCount - 1);
+    if (row < 0 && m_rowCount > 0)
+        row = 0;
+    m_current = row;
+    emit rowsReset();
+    emit currentRowChanged(m_current);
+    emit dataChanged();
+}
+
+void Query::execSql()
+{
+    runStatement(m_connection, m_sql, m_params).finish();
+}
+
+void Query::setCurrentRow(int row)
+{
+    if (m_rowCount == 0)
+        return;
+    row = std::clamp(row, 0, m_rowCount - 1);
+    if (row == m_current)
+        return;
+    m_current = row;
+    m_record.reset();
+    emit currentRowChanged(m_current);
+    emit dataChanged();
+}
+
+void Query::setRecNo(int recNo)
+{
+    setCurrentRow(recNo - 1);
+}
+
+bool Query::locate(const QString& field, const QVariant& value)
+{
+    const int column = keptColumn(field);
+    if (column < 0)
+        return false;
+    const int row = m_columns[column].indexOf(value);
+    if (row < 0)
+        return false;
+    setCurrentRow(row);
+    return true;
+}
+
+int Query::keptColumn(const QString& field) const
+{
+    return field.isEmpty() ? -1 : int(m_fieldNames.indexOf(field));
+}
+
+QVariant Query::value(int row, const QString& field) const
+{
+    const int column = keptColumn(field);
+    if (column < 0 || row < 0 || row >= m_rowCount)
+        return {};
+    return m_columns[column][row];
+}
+
+const QSqlRecord& Query::currentRecord() const
+{
+    if (!m_record) {
+        auto params = m_params;
+        params.emplace_back(keyParam, value(m_current, m_keyField));
+        const QString sql = u"SELECT * FROM ("_s + m_sql + u") WHERE "_s
+            + m_connection->handle().driver()->escapeIdentifier(m_keyField, QSqlDriver::FieldName) + u" = "_s
+            + keyParam;
+        QSqlQuery query = runStatement(m_connection, sql, params);
+        query.next();
+        QSqlRecord record = query.record();
+        query.finish();
+        m_record = std::move(record);
+    }
+    return *m_record;
+}
+
+QVariant Query::field(const QString& name) const
+{
+    if (m_current < 0)
+        return {};
+    const int column = keptColumn(name);
+    if (column >= 0)
+        return m_columns[column][m_current];
+    if (m_keyField.isEmpty() || m_keptFields.isEmpty())
+        return {};
+    return currentRecord().value(name);
+}
+
+QString Query::fieldAsString(const QString& name) const
+{
+    return field(name).toString();
+}
+
+qint64 Query::fieldAsInteger(const QString& name) const
+{
+    return field(name).toLongLong();
+}

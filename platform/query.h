@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class Connection;
+
+// A statement with named parameters and, once opened, its rows and a current row.
+//
+// Opening reads the rows and releases the statement at once, so no read stays unfinished while the
+// other connection writes. When kept fields are set, only those columns are held for every row; the
+// current row's other columns are read by key when first asked for.
+class Query : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Query(Connection* connection, QObject* parent = nullptr);
+
+    Connection* connection() const { return m_connection; }
+
+    const QString& sql() const { return m_sql; }
+    void setSql(const QString& sql);
+
+    void setParam(const QString& name, const QVariant& value);
+    void clearParams() { m_params.clear(); }
+
+    // The columns held in memory for every row, the key among them; empty holds every column.
+    void setKeptFields(const QStringList& fields, const QString& keyField);
+    const QString& keyField() const { return m_keyField; }
+
+    void open();
+    void close();
+    bool isOpen() const { return m_open; }
+    // Reads the rows again with the same statement, keeping the current row by key where it is still there.
+    void refresh();
+    // Runs a statement that returns no rows.
+    void execSql();
+
+    int rowCount() const { return m_rowCount; }
+    bool isEmpty() const { return m_rowCount == 0; }
+    // The columns held for every row: the kept fields, or every column of the statement.
+    const QStringList& fieldNames() const { return m_fieldNames; }
+
+    // -1 on a closed or empty query.
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    // The current row's position counted from 1; 0 on an empty query. A number past the end goes to the last row.
+    int recNo() const { return m_current + 1; }
+    void setRecNo(int recNo);
+    // Makes the first row whose kept field equals value current.
+    bool locate(const QString& field, const QVariant& value);
+
+    // A kept field of any row.
+    QVariant value(int row, const QString& field) const;
+    QVariant value(int row, int keptColumn) const { return m_columns[keptColumn][row]; }
+    int keptColumn(const QString& field) const;
+
+    // A field of the current row: null on an empty query.
+    QVariant field(const QString& name) const;
+    QString fieldAsString(const QString& name) const;
+    qint64 fieldAsInteger(const QString& name) const;
+
+signals:
+    // The rows were opened or refreshed, or the current row moved.
+    void dataChanged();
+    // The row set is about to be replaced or cleared, and was; models reset between the two.
+    void rowsAboutToReset();
+    void rowsReset();
+    void currentRowChanged(int row);
+
+private:
+    QString readSql() const;
+    void readRows();
+    const QSqlRecord& currentRecord() const;
+
+    Connection* m_connection;
+    QString m_sql;
+    std::vector<std::pair<QString, QVariant>> m_params;
+    QStringList m_keptFields;
+    QString m_keyField;
+
+    bool m_open = false;
+    int m_rowCount = 0;
+    int m_current = -1;
+    QStringList m_fieldNames;
+    QList<QVariantList> m_columns; // one list per field of m_fieldNames
+    mutable std::optional<QSqlRecord> m_record;
+};

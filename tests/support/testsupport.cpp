@@ -1,0 +1,127 @@
+#include "testsupport.h"
+
+#include "platform/application.h"
+#include "platform/database.h"
+#include "register/main.h"
+#include "store/funkcje.h"
+#include "store/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const char* const homeVariables[4] = {"HOME", "TEMP", "TMP", "TMPDIR"};
+}
+
+TempHome::TempHome()
+{
+    for (int i = 0; i < 4; ++i) {
+        m_had[i] = qEnvironmentVariableIsSet(homeVariables[i]);
+        m_saved[i] = qgetenv(homeVariables[i]);
+    }
+    qputenv("HOME", m_dir.path().toUtf8());
+    DataDir.clear();
+    FotoDir.clear();
+}
+
+TempHome::~TempHome()
+{
+    for (int i = 0; i < 4; ++i) {
+        if (m_had[i])
+            qputenv(homeVariables[i], m_saved[i]);
+        else
+            qunsetenv(homeVariables[i]);
+    }
+}
+
+QStringList readLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QStringList logMessages(const QString& path)
+{
+    static const QRegularExpression stamp(u"^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} \\| "_s);
+    QStringList messages;
+    for (const QString& line : readLines(path)) {
+        const QRegularExpressionMatch match = stamp.match(line);
+        messages.append(match.hasMatch() ? line.mid(match.capturedLength()) : u"(unstamped) "_s + line);
+    }
+    return messages;
+}
+
+SideConnection::SideConnection(const QString& file)
+    : m_name(u"side-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
+    m_db.setDatabaseName(file);
+    m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=0"_s);
+    if (!m_db.open())
+        qFatal("cannot open %s: %s", qPrintable(file), qPrintable(m_db.lastError().text()));
+}
+
+SideConnection::~SideConnection()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void SideConnection::exec(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(sql))
+        qFatal("prepare %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        qFatal("exec %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+}
+
+QVariant SideConnection::scalar(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(m_db);
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        qFatal("exec %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+    return query.next() ? query.value(0) : QVariant();
+}
+
+void createRegister(const TempHome& home)
+{
+    QDir().mkpath(home.dataDir());
+    DataDir = home.dataDir();
+    Connection connection(u"create-register"_s);
+    connection.setProtocol(u"sqlite"_s);
+    if (!CreateDatabase(connection, home.databaseFile()))
+        qFatal("could not create the register");
+    QFile::remove(home.logFile());
+}
+
+qint64 addItem(SideConnection& db, const QString& nazwa, const QString& numerIdent)
+{
+    db.exec(u"INSERT INTO tvr_data (nazwa, numer_ident) VALUES (?, ?)"_s, {nazwa, numerIdent});
+    return db.scalar(u"SELECT last_insert_rowid()"_s).toLongLong();
+}
+
+std::unique_ptr<TForm1> startMainWindow()
+{
+    std::unique_ptr<TForm1> form(createForm<TForm1>());
+    Form1 = form.get();
+    return form;
+}

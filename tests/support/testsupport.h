@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/messagebox.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <memory>
+
+class TForm1;
+
+// An empty home folder for one test function; the environment is put back afterwards.
+class TempHome
+{
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    QString path() const { return m_dir.path(); }
+    QString dataDir() const { return m_dir.path() + QStringLiteral("/zelt"); }
+    QString fotoDir() const { return dataDir() + QStringLiteral("/foto"); }
+    QString databaseFile() const { return dataDir() + QStringLiteral("/zelt_rovan.db"); }
+    QString logFile() const { return dataDir() + QStringLiteral("/zelt.log"); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_saved[4];
+    bool m_had[4];
+};
+
+// The lines of a text file, without their line feeds; none when it is missing.
+QStringList readLines(const QString& path);
+// The message part of each log line, after "yyyy-mm-dd hh:nn:ss | ".
+QStringList logMessages(const QString& path);
+
+// A connection of the test's own to a database file, beside the program's two.
+class SideConnection
+{
+public:
+    explicit SideConnection(const QString& file);
+    ~SideConnection();
+    SideConnection(const SideConnection&) = delete;
+    SideConnection& operator=(const SideConnection&) = delete;
+
+    QSqlDatabase& db() { return m_db; }
+    // Runs a statement with positional values; fails the test on an error.
+    void exec(const QString& sql, const QVariantList& values = {});
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+// Creates a complete database at the home's usual place, as a first start would.
+void createRegister(const TempHome& home);
+
+// Inserts an item with the given name and serial number; returns its id.
+qint64 addItem(SideConnection& db, const QString& nazwa, const QString& numerIdent = QStringLiteral("-"));
+
+// The main window after its start-up sequence, with message boxes recorded instead of shown.
+std::unique_ptr<TForm1> startMainWindow();
+
+// Records message boxes for as long as it lives.
+class RecordedBoxes
+{
+public:
+    RecordedBoxes() { MessageBox::startRecording(); }
+    ~RecordedBoxes() { MessageBox::stopRecording(); }
+    QList<MessageBox::Shown> take() { return MessageBox::takeShown(); }
+};
