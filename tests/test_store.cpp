@@ -429,5 +429,5 @@ void TestStore::failedCreation()
     }
 }
 
-QTEST_MAIN(TestStore)
+ZELT_TEST_MAIN(TestStore)
 #include "test_store.moc"

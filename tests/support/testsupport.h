@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/application.h"
 #include "platform/messagebox.h"
 
 #include <QByteArray>
@@ -75,3 +76,15 @@ public:
     ~RecordedBoxes() { MessageBox::stopRecording(); }
     QList<MessageBox::Shown> take() { return MessageBox::takeShown(); }
 };
+
+// Like QTEST_MAIN, but with the program's own application object, so that an exception no handler
+// caught reaches the default error box as it does in the program.
+#define ZELT_TEST_MAIN(TestObject)                                                                                     \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        Application app(argc, argv);                                                                                   \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
+    }

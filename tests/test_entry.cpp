@@ -1,0 +1,107 @@
+// The program's entry, run as the user runs it: the real executable in a process of its own.
+
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestEntry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsAndKeepsRunning();
+    void failedCreationEndsWithStatus();
+    void driverThatCannotBeLoaded();
+
+private:
+    static QProcessEnvironment environmentFor(const TempHome& home);
+};
+
+QProcessEnvironment TestEntry::environmentFor(const TempHome& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, home.path());
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    return env;
+}
+
+void TestEntry::startsAndKeepsRunning()
+{
+    TempHome home;
+    QProcess zelt;
+    zelt.setProcessEnvironment(environmentFor(home));
+    // Arguments of its own are none: these change nothing.
+    zelt.start(QStringLiteral(ZELT_EXECUTABLE), {u"--baza"_s, u"/inna.db"_s, u"foto"_s});
+    QVERIFY(zelt.waitForStarted());
+
+    QTRY_COMPARE_WITH_TIMEOUT(logMessages(home.logFile()).size(), 2, 15000);
+    QVERIFY(QFileInfo(home.databaseFile()).isFile());
+    QVERIFY(!QFileInfo::exists(u"/inna.db"_s));
+    // The main window is up and the event loop runs: the program stays until it is closed.
+    QVERIFY(!zelt.waitForFinished(300));
+    QCOMPARE(zelt.state(), QProcess::Running);
+    zelt.kill();
+    zelt.waitForFinished();
+}
+
+void TestEntry::failedCreationEndsWithStatus()
+{
+    TempHome home;
+    QDir().mkpath(home.databaseFile()); // a folder where the file should be
+
+    QProcess zelt;
+    zelt.setProcessEnvironment(environmentFor(home));
+    zelt.start(QStringLiteral(ZELT_EXECUTABLE), QStringList());
+    QVERIFY(zelt.waitForFinished(15000)); // no window: it ends by itself
+    QCOMPARE(zelt.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(zelt.exitCode(), 1);
+
+    const QStringList messages = logMessages(home.logFile());
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages[0], u"Wygenerowano ["_s + home.fotoDir() + u"/nofo.png] "_s);
+    QVERIFY2(messages[1].startsWith(u"Błąd tworzenia bazy ["_s + home.databaseFile() + u"]: "_s),
+             qPrintable(messages[1]));
+    QVERIFY(QString::fromUtf8(zelt.readAllStandardError()).contains(messages[1]));
+}
+
+void TestEntry::driverThatCannotBeLoaded()
+{
+    // A copy of the program whose plugin folder is empty: the platform plugin is still found through
+    // its own variable, the database driver is not.
+    TempHome home;
+    const QString bin = home.path() + u"/bin"_s;
+    const QString noPlugins = home.path() + u"/no-plugins"_s;
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(QDir().mkpath(noPlugins));
+    QVERIFY(QFile::copy(QStringLiteral(ZELT_EXECUTABLE), bin + u"/zelt"_s));
+    QFile::setPermissions(bin + u"/zelt"_s, QFile::permissions(QStringLiteral(ZELT_EXECUTABLE)));
+    QFile conf(bin + u"/qt.conf"_s);
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write(QString(u"[Paths]\nPlugins = "_s + noPlugins + u"\n"_s).toUtf8());
+    conf.close();
+
+    QProcessEnvironment env = environmentFor(home);
+    env.remove(u"QT_PLUGIN_PATH"_s);
+    env.insert(u"QT_QPA_PLATFORM_PLUGIN_PATH"_s, QLibraryInfo::path(QLibraryInfo::PluginsPath) + u"/platforms"_s);
+    QProcess zelt;
+    zelt.setProcessEnvironment(env);
+    zelt.start(bin + u"/zelt"_s, QStringList());
+    QVERIFY(zelt.waitForFinished(15000));
+    QCOMPARE(zelt.exitCode(), 1);
+
+    const QStringList messages = logMessages(home.logFile());
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages[0], u"Wygenerowano ["_s + home.fotoDir() + u"/nofo.png] "_s);
+    QCOMPARE(messages[1], u"Błąd tworzenia bazy ["_s + home.databaseFile() + u"]: Driver not loaded"_s);
+    QVERIFY(!QFileInfo::exists(home.databaseFile()));
+}
+
+ZELT_TEST_MAIN(TestEntry)
+#include "test_entry.moc"

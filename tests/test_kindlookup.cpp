@@ -1,0 +1,162 @@
+// Turning kind names into ids and back, and filling the kind box.
+
+#include "support/testsupport.h"
+
+#include "platform/database.h"
+#include "platform/query.h"
+#include "register/main.h"
+#include "ui_main.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestKindLookup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void kindId_data();
+    void kindId();
+    void kindName_data();
+    void kindName();
+    void emptyAndZeroAskNothing();
+    void lookupRestoresTheWorkingStatement();
+    void errorsPassToTheCaller();
+    void comboOrderAndEntries();
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<SideConnection> m_db;
+    std::unique_ptr<RecordedBoxes> m_boxes;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestKindLookup::init()
+{
+    m_home = std::make_unique<TempHome>();
+    createRegister(*m_home);
+    m_db = std::make_unique<SideConnection>(m_home->databaseFile());
+    // Kinds the lookups must tell apart: ids 25 to 31.
+    for (const QString& name : {u"O'Brien"_s, u"Dubel"_s, u"Dubel"_s, QString(), u" Rower"_s, u"Łódź"_s, u"Zegar"_s})
+        m_db->exec(u"INSERT INTO tvr_rodzaj (nazwa) VALUES (?)"_s, {name});
+    m_db->exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (-3, 'Ujemny')"_s);
+    m_db->exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (40, NULL)"_s);
+    m_boxes = std::make_unique<RecordedBoxes>();
+    m_form = startMainWindow();
+    QVERIFY(!m_form->startupFailed());
+}
+
+void TestKindLookup::cleanup()
+{
+    m_form.reset();
+    m_boxes.reset();
+    m_db.reset();
+    m_home.reset();
+}
+
+void TestKindLookup::kindId_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("id");
+    QTest::newRow("seed kind") << u"Rower"_s << 1;
+    QTest::newRow("polish letters") << u"Samochód osobowy"_s << 12;
+    QTest::newRow("letter case differs") << u"rower"_s << 0;
+    QTest::newRow("leading blank is its own kind") << u" Rower"_s << 29;
+    QTest::newRow("trailing blank") << u"Rower "_s << 0;
+    QTest::newRow("single quote") << u"O'Brien"_s << 25;
+    QTest::newRow("two of one name: the higher id") << u"Dubel"_s << 27;
+    QTest::newRow("no such kind") << u"Skuter"_s << 0;
+    QTest::newRow("injection stays a name") << u"x' OR '1'='1"_s << 0;
+}
+
+void TestKindLookup::kindId()
+{
+    QFETCH(QString, name);
+    QFETCH(int, id);
+    QCOMPARE(m_form->GetRodzajId(name), id);
+}
+
+void TestKindLookup::kindName_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("seed kind") << 1 << u"Rower"_s;
+    QTest::newRow("last seed kind") << 24 << u"sdadasd"_s;
+    QTest::newRow("never given") << 17 << QString();
+    QTest::newRow("negative ids are looked up too") << -3 << u"Ujemny"_s;
+    QTest::newRow("missing name") << 40 << QString();
+    QTest::newRow("quote in the name") << 25 << u"O'Brien"_s;
+}
+
+void TestKindLookup::kindName()
+{
+    QFETCH(int, id);
+    QFETCH(QString, name);
+    QCOMPARE(m_form->GetRodzajIdTxt(id), name);
+}
+
+void TestKindLookup::emptyAndZeroAskNothing()
+{
+    // With the table gone any query would fail: these two must not run one.
+    m_db->exec(u"DROP TABLE tvr_rodzaj"_s);
+    m_form->ZQuery2->setSql(u"SELECT 1"_s);
+    QCOMPARE(m_form->GetRodzajId(QString()), 0);
+    QCOMPARE(m_form->GetRodzajIdTxt(0), QString());
+    QCOMPARE(m_form->ZQuery2->sql(), u"SELECT 1"_s);
+}
+
+void TestKindLookup::lookupRestoresTheWorkingStatement()
+{
+    const QString other = u"SELECT * FROM tvr_images WHERE data_id = 1"_s;
+    m_form->ZQuery2->setSql(other);
+    QCOMPARE(m_form->GetRodzajId(u"Tablet"_s), 5);
+    QCOMPARE(m_form->ZQuery2->sql(), other);
+    QVERIFY(!m_form->ZQuery2->isOpen());
+    QCOMPARE(m_form->GetRodzajIdTxt(5), u"Tablet"_s);
+    QCOMPARE(m_form->ZQuery2->sql(), other);
+    QVERIFY(!m_form->ZQuery2->isOpen());
+}
+
+void TestKindLookup::errorsPassToTheCaller()
+{
+    m_db->exec(u"DROP TABLE tvr_rodzaj"_s);
+    m_form->ZQuery2->setSql(u"SELECT 1"_s);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_form->GetRodzajId(u"Rower"_s));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_form->GetRodzajIdTxt(1));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_form->WypelnijCombo());
+    QVERIFY(m_boxes->take().isEmpty()); // shown by whoever called them, not here
+}
+
+void TestKindLookup::comboOrderAndEntries()
+{
+    // Byte order of UTF-8: capitals, then small letters, then letters with diacritics.
+    const QStringList expected = {
+        QString(), QString(), u" Rower"_s, u"Dubel"_s, u"Dubel"_s, u"Hulajnoga"_s, u"Hulajnoga elektryczna"_s,
+        u"Inne"_s, u"Komputer"_s, u"Laptop"_s, u"Motocykl"_s, u"Motorower"_s, u"O'Brien"_s, u"Rower"_s,
+        u"Rower elektryczny"_s, u"Samochód osobowy"_s, u"Tablet"_s, u"Telefon"_s, u"Ujemny"_s, u"Zegar"_s,
+        u"aaa"_s, u"aaaa"_s, u"bbb"_s, u"ccc"_s, u"ddd"_s, u"qqq"_s, u"sdadasd"_s, u"Łódź"_s,
+    };
+    QComboBox* box = m_form->ui->ComboBox1;
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items.append(box->itemText(i));
+    // NULL and the empty name both give an empty entry; their order between them is not defined.
+    QCOMPARE(items, expected);
+
+    // A refill replaces only the entries: the chosen text and the selection stay as the box had them.
+    box->setCurrentIndex(-1);
+    box->setEditText(u"Wybierz rodzaj"_s);
+    m_db->exec(u"INSERT INTO tvr_rodzaj (nazwa) VALUES ('Nowy')"_s);
+    m_form->WypelnijCombo();
+    QCOMPARE(box->count(), expected.size() + 1);
+    QCOMPARE(box->currentIndex(), -1);
+    QCOMPARE(box->currentText(), u"Wybierz rodzaj"_s);
+    QVERIFY(!m_form->ZQuery2->isOpen());
+}
+
+ZELT_TEST_MAIN(TestKindLookup)
+#include "test_kindlookup.moc"

@@ -1,0 +1,376 @@
+// The project's own platform layer: connections, queries, the application object and the box wrapper.
+
+#include "support/testsupport.h"
+
+#include "platform/application.h"
+#include "platform/database.h"
+#include "platform/filedialog.h"
+#include "platform/query.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void connectionProperties();
+    void connectFailures_data();
+    void connectFailures();
+    void openReleasesTheStatement();
+    void keptFieldsAndFieldsByKey();
+    void navigation();
+    void signals_();
+    void refreshKeepsTheRowByKey();
+    void parametersAreBound();
+    void errorsCarryTheEngineMessage();
+
+    void uncaughtExceptionIsShownAndEndsOnlyTheAction();
+    void realBoxThroughTheWrapper();
+    void recordedBoxes();
+    void fileDialogPreset();
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<SideConnection> m_db;
+    std::unique_ptr<Connection> m_connection;
+};
+
+void TestPlatform::init()
+{
+    m_home = std::make_unique<TempHome>();
+    createRegister(*m_home);
+    m_db = std::make_unique<SideConnection>(m_home->databaseFile());
+    for (int i = 1; i <= 5; ++i)
+        addItem(*m_db, u"Przedmiot %1"_s.arg(i), u"SN%1"_s.arg(i));
+    m_db->exec(u"UPDATE tvr_data SET opis = 'opis ' || id, marka = 'Marka ' || id"_s);
+    m_connection = std::make_unique<Connection>(u"test-connection"_s);
+    m_connection->setProtocol(u"sqlite"_s);
+    m_connection->setDatabase(m_home->databaseFile());
+}
+
+void TestPlatform::cleanup()
+{
+    m_connection.reset();
+    m_db.reset();
+    m_home.reset();
+}
+
+void TestPlatform::connectionProperties()
+{
+    Connection& c = *m_connection;
+    c.setProperties({u"RawStringEncoding=DB_CP"_s});
+    c.setProperty(u"Undefined_Varchar_AsString_Length"_s, u"255"_s);
+    c.setProperty(u"Undefined_Varchar_AsString_Length"_s, u"300"_s);
+    QCOMPARE(c.properties(), (QStringList{u"RawStringEncoding=DB_CP"_s, u"Undefined_Varchar_AsString_Length=300"_s}));
+    QCOMPARE(c.property(u"RawStringEncoding"_s), u"DB_CP"_s);
+    QCOMPARE(c.property(u"Missing"_s), QString());
+
+    QVERIFY(!c.isConnected());
+    c.connect();
+    QVERIFY(c.isConnected());
+    c.disconnect();
+    QVERIFY(!c.isConnected());
+    // The first statement connects a closed connection.
+    Query query(&c);
+    query.setSql(u"SELECT 1 AS one"_s);
+    query.open();
+    QVERIFY(c.isConnected());
+}
+
+void TestPlatform::connectFailures_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown protocol") << u"postgresql"_s << u"x.db"_s << u"Nieznany protokół"_s;
+    QTest::newRow("folder missing") << u"sqlite"_s << u"brak/x.db"_s << u"unable to open database file"_s;
+}
+
+void TestPlatform::connectFailures()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QString, database);
+    QFETCH(QString, message);
+    Connection c(u"failing"_s);
+    c.setProtocol(protocol);
+    c.setDatabase(m_home->path() + u'/' + database);
+    try {
+        c.connect();
+        QFAIL("connect succeeded");
+    } catch (const DatabaseError& error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(message), error.what());
+    }
+    QVERIFY(!c.isConnected());
+}
+
+void TestPlatform::openReleasesTheStatement()
+{
+    // An unfinished read on one connection would make a write on another fail with "database is locked".
+    Query list(m_connection.get());
+    list.setSql(u"SELECT * FROM tvr_data"_s);
+    list.setKeptFields({u"id"_s, u"nazwa"_s}, u"id"_s);
+    list.open();
+    QCOMPARE(list.rowCount(), 5);
+    QCOMPARE(list.fieldAsString(u"opis"_s), u"opis 1"_s); // a read by key is released as well
+
+    Connection writer(u"writer"_s);
+    writer.setProtocol(u"sqlite"_s);
+    writer.setDatabase(m_home->databaseFile());
+    Query update(&writer);
+    update.setSql(u"UPDATE tvr_data SET nazwa = :nazwa WHERE id = :id"_s);
+    update.setParam(u"nazwa"_s, u"Zmieniony"_s);
+    update.setParam(u"id"_s, 1);
+    update.execSql();
+    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_data WHERE id = 1"_s).toString(), u"Zmieniony"_s);
+}
+
+void TestPlatform::keptFieldsAndFieldsByKey()
+{
+    Query list(m_connection.get());
+    list.setSql(u"SELECT * FROM tvr_data"_s);
+    list.setKeptFields({u"nazwa"_s, u"is_active"_s}, u"id"_s);
+    list.open();
+    QCOMPARE(list.fieldNames(), (QStringList{u"id"_s, u"nazwa"_s, u"is_active"_s}));
+    QCOMPARE(list.value(2, u"nazwa"_s).toString(), u"Przedmiot 3"_s);
+    QVERIFY(!list.value(2, u"opis"_s).isValid()); // not held for every row
+
+    list.setCurrentRow(3);
+    QCOMPARE(list.fieldAsInteger(u"id"_s), 4);
+    QCOMPARE(list.fieldAsString(u"opis"_s), u"opis 4"_s);
+    QCOMPARE(list.fieldAsString(u"marka"_s), u"Marka 4"_s);
+    QCOMPARE(list.fieldAsInteger(u"rodzaj_id"_s), 0);
+    QVERIFY(list.field(u"is_active"_s).isNull());
+
+    // Without kept fields every column is held.
+    Query all(m_connection.get());
+    all.setSql(u"SELECT id, nazwa FROM tvr_rodzaj ORDER BY id"_s);
+    all.open();
+    QCOMPARE(all.fieldNames(), (QStringList{u"id"_s, u"nazwa"_s}));
+    QCOMPARE(all.fieldAsString(u"nazwa"_s), u"Rower"_s);
+
+    // The statement in force stays the one given, also after a search-like parameterised one.
+    list.close();
+    list.setSql(u"SELECT * FROM tvr_data WHERE nazwa LIKE :p"_s);
+    list.setParam(u"p"_s, u"%5"_s);
+    list.open();
+    QCOMPARE(list.sql(), u"SELECT * FROM tvr_data WHERE nazwa LIKE :p"_s);
+    QCOMPARE(list.rowCount(), 1);
+    QCOMPARE(list.fieldAsString(u"opis"_s), u"opis 5"_s);
+}
+
+void TestPlatform::navigation()
+{
+    Query list(m_connection.get());
+    list.setSql(u"SELECT * FROM tvr_data"_s);
+    list.setKeptFields({u"nazwa"_s}, u"id"_s);
+    QCOMPARE(list.currentRow(), -1);
+    QCOMPARE(list.recNo(), 0);
+    QVERIFY(list.field(u"nazwa"_s).isNull());
+    list.open();
+    QCOMPARE(list.recNo(), 1);
+
+    QVERIFY(list.locate(u"id"_s, 4));
+    QCOMPARE(list.recNo(), 4);
+    QVERIFY(!list.locate(u"id"_s, 99));
+    QCOMPARE(list.recNo(), 4); // a failed search leaves the row
+    list.setRecNo(2);
+    QCOMPARE(list.fieldAsString(u"nazwa"_s), u"Przedmiot 2"_s);
+    list.setRecNo(50);
+    QCOMPARE(list.recNo(), 5); // past the end: the last row
+
+    list.close();
+    QVERIFY(!list.isOpen());
+    QCOMPARE(list.rowCount(), 0);
+    QCOMPARE(list.fieldAsInteger(u"id"_s), 0);
+    QCOMPARE(list.fieldAsString(u"nazwa"_s), QString());
+
+    m_db->exec(u"DELETE FROM tvr_data"_s);
+    list.open();
+    QVERIFY(list.isEmpty());
+    QCOMPARE(list.currentRow(), -1);
+    QCOMPARE(list.fieldAsInteger(u"id"_s), 0);
+    QCOMPARE(list.fieldAsString(u"opis"_s), QString());
+}
+
+void TestPlatform::signals_()
+{
+    Query list(m_connection.get());
+    list.setSql(u"SELECT * FROM tvr_data"_s);
+    list.setKeptFields({u"nazwa"_s}, u"id"_s);
+    QSignalSpy changes(&list, &Query::dataChanged);
+
+    list.open();
+    QCOMPARE(changes.size(), 1);
+    list.setCurrentRow(2);
+    QCOMPARE(changes.size(), 2);
+    list.setCurrentRow(2); // no move, no change
+    QCOMPARE(changes.size(), 2);
+    list.refresh();
+    QCOMPARE(changes.size(), 3);
+    list.close();
+    QCOMPARE(changes.size(), 3); // closing is no data change
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, [&] {
+        list.setSql(u"SELECT * FROM brak"_s);
+        list.open();
+    }());
+    QCOMPARE(changes.size(), 3);
+    QVERIFY(!list.isOpen());
+}
+
+void TestPlatform::refreshKeepsTheRowByKey()
+{
+    Query list(m_connection.get());
+    list.setSql(u"SELECT * FROM tvr_data"_s);
+    list.setKeptFields({u"nazwa"_s}, u"id"_s);
+    list.open();
+    list.setCurrentRow(3); // id 4
+    m_db->exec(u"DELETE FROM tvr_data WHERE id = 2"_s);
+    m_db->exec(u"UPDATE tvr_data SET nazwa = 'Nowa nazwa', opis = 'nowy opis' WHERE id = 4"_s);
+    QCOMPARE(list.fieldAsString(u"nazwa"_s), u"Przedmiot 4"_s); // rows are read when opened
+
+    list.refresh();
+    QCOMPARE(list.rowCount(), 4);
+    QCOMPARE(list.fieldAsInteger(u"id"_s), 4);
+    QCOMPARE(list.fieldAsString(u"nazwa"_s), u"Nowa nazwa"_s);
+    QCOMPARE(list.fieldAsString(u"opis"_s), u"nowy opis"_s);
+
+    m_db->exec(u"DELETE FROM tvr_data WHERE id >= 4"_s);
+    list.refresh();
+    QCOMPARE(list.rowCount(), 2);
+    QCOMPARE(list.recNo(), 2); // the row is gone: the nearest one that is left
+}
+
+void TestPlatform::parametersAreBound()
+{
+    Query query(m_connection.get());
+    query.setSql(u"INSERT INTO tvr_data (nazwa, opis, numer_ident) VALUES (:nazwa, :opis, :serial)"_s);
+    const QString hostile = u"x'); DROP TABLE tvr_data; --"_s;
+    query.setParam(u"nazwa"_s, hostile);
+    query.setParam(u":opis"_s, QString(u""_s)); // bound as an empty text, not NULL
+    query.setParam(u"serial"_s, u"-"_s);
+    query.execSql();
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_data WHERE nazwa = ?"_s, {hostile}).toInt(), 1);
+    QCOMPARE(m_db->scalar(u"SELECT typeof(opis) FROM tvr_data WHERE nazwa = ?"_s, {hostile}).toString(), u"text"_s);
+}
+
+void TestPlatform::errorsCarryTheEngineMessage()
+{
+    Query query(m_connection.get());
+    query.setSql(u"SELECT * FROM tvr_brak"_s);
+    try {
+        query.open();
+        QFAIL("no error");
+    } catch (const DatabaseError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), u"no such table: tvr_brak"_s);
+    }
+    query.setSql(u"INSERT INTO tvr_data (id, nazwa) VALUES (1, 'dup')"_s);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, query.execSql());
+}
+
+namespace {
+
+class Throwing : public QObject
+{
+public:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::User)
+            throw DatabaseError(u"database is locked"_s);
+        return QObject::event(event);
+    }
+};
+
+struct IoErrorLike : std::runtime_error
+{
+    IoErrorLike()
+        : std::runtime_error("zapis nieudany")
+    {
+    }
+};
+
+} // namespace
+
+void TestPlatform::uncaughtExceptionIsShownAndEndsOnlyTheAction()
+{
+    RecordedBoxes boxes;
+    Throwing target;
+    QEvent event(QEvent::User);
+    QVERIFY(!QCoreApplication::sendEvent(&target, &event));
+    QList<MessageBox::Shown> shown = boxes.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().icon, MessageBox::Critical);
+    QCOMPARE(shown.first().text, u"database is locked"_s);
+
+    // The same for an action run as a guarded handler; what follows it still runs.
+    bool after = false;
+    guarded([] { throw IoErrorLike(); });
+    after = true;
+    QVERIFY(after);
+    shown = boxes.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().text, u"zapis nieudany"_s);
+}
+
+void TestPlatform::realBoxThroughTheWrapper()
+{
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    bool checked = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), u"Usuwanie rekordu"_s);
+        QCOMPARE(box->text(), u"Czy na pewno usunąć: \"Rower\" ?"_s);
+        QCOMPARE(box->icon(), QMessageBox::Question);
+        QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        checked = true;
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    answer = MessageBox::show(nullptr, MessageBox::Question, u"Usuwanie rekordu"_s, u"Czy na pewno usunąć: \"Rower\" ?"_s,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    QVERIFY(checked);
+    QCOMPARE(answer, QMessageBox::Yes);
+}
+
+void TestPlatform::recordedBoxes()
+{
+    RecordedBoxes boxes;
+    MessageBox::warning(nullptr, u"Wpisz nazwę przedmiotu."_s);
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    QVERIFY(MessageBox::confirm(nullptr, u"Usuwanie rekordu"_s, u"?"_s));
+    QVERIFY(!MessageBox::confirm(nullptr, u"Usuwanie rekordu"_s, u"?"_s)); // unanswered: the default, No
+
+    const QList<MessageBox::Shown> shown = boxes.take();
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown[0].title, u"Błąd"_s);
+    QCOMPARE(shown[0].icon, MessageBox::Warning);
+    QCOMPARE(shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(shown[1].defaultButton, QMessageBox::No);
+    QCOMPARE(shown[1].buttons, QMessageBox::Yes | QMessageBox::No);
+}
+
+void TestPlatform::fileDialogPreset()
+{
+    FileDialog::setNextFileName(u"/zdjecia/rower.jpg"_s);
+    FileDialog::setNextFileName(QString());
+    QCOMPARE(FileDialog::getOpenPictureName(nullptr), u"/zdjecia/rower.jpg"_s);
+    QCOMPARE(FileDialog::getOpenPictureName(nullptr), QString()); // cancelled
+    const QList<FileDialog::Shown> shown = FileDialog::takeShown();
+    QCOMPARE(shown.size(), 2);
+    for (const char* pattern : {"*.png", "*.jpg", "*.jpeg", "*.bmp"})
+        QVERIFY2(shown[0].filter.contains(QLatin1String(pattern)), pattern);
+    QVERIFY(shown[0].filter.endsWith(u"Wszystkie pliki (*)"_s));
+    FileDialog::reset();
+}
+
+ZELT_TEST_MAIN(TestPlatform)
+#include "test_platform.moc"

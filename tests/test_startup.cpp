@@ -1,0 +1,307 @@
+// The start-up sequence of the main window, on the home folders a user may have.
+
+#include "support/testsupport.h"
+
+#include "platform/database.h"
+#include "platform/query.h"
+#include "register/main.h"
+#include "store/paths.h"
+#include "ui_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstStart();
+    void secondStartCreatesNothing();
+    void missingPlaceholderIsDrawnOnce();
+    void plainFileNamedFoto();
+    void emptyHomeUsesTemporaryFolder();
+    void brokenDatabase_data();
+    void brokenDatabase();
+    void failingCreationStops_data();
+    void failingCreationStops();
+    void longTextsAreNotCut();
+
+private:
+    static void verifyReadOnly(TForm1& form, bool readOnly);
+};
+
+namespace {
+
+const QStringList seedOrder = {
+    u"Hulajnoga"_s, u"Hulajnoga elektryczna"_s, u"Inne"_s, u"Komputer"_s, u"Laptop"_s, u"Motocykl"_s,
+    u"Motorower"_s, u"Rower"_s, u"Rower elektryczny"_s, u"Samochód osobowy"_s, u"Tablet"_s, u"Telefon"_s,
+    u"aaa"_s, u"aaaa"_s, u"bbb"_s, u"ccc"_s, u"ddd"_s, u"qqq"_s, u"sdadasd"_s,
+};
+
+QStringList comboItems(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items.append(box->itemText(i));
+    return items;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestStartup::verifyReadOnly(TForm1& form, bool readOnly)
+{
+    Ui::TForm1& ui = *form.ui;
+    QCOMPARE(ui.Memo1->isReadOnly(), readOnly);
+    QCOMPARE(ui.Memo2->isReadOnly(), readOnly);
+    for (QLineEdit* edit : {ui.Edit2, ui.Edit3, ui.Edit4, ui.Edit5, ui.Edit6, ui.Edit7, ui.Edit8, ui.Edit9, ui.Edit10,
+                            ui.Edit11})
+        QVERIFY2(edit->isReadOnly() == readOnly, qPrintable(edit->objectName()));
+    QCOMPARE(ui.ComboBox1->lineEdit()->isReadOnly(), readOnly);
+}
+
+void TestStartup::firstStart()
+{
+    TempHome home;
+    RecordedBoxes boxes;
+    auto form = startMainWindow();
+
+    QCOMPARE(DataDir, home.dataDir());
+    QCOMPARE(FotoDir, home.fotoDir());
+    QVERIFY(QFileInfo(home.fotoDir()).isDir());
+    QVERIFY(QFileInfo(home.fotoDir() + u"/nofo.png"_s).isFile());
+    QVERIFY(QFileInfo(home.databaseFile()).isFile());
+    QCOMPARE(logMessages(home.logFile()),
+             (QStringList{u"Wygenerowano ["_s + home.fotoDir() + u"/nofo.png] "_s,
+                          u"Baza danych ["_s + home.databaseFile() + u"] utworzona."_s}));
+    QVERIFY(boxes.take().isEmpty());
+    QVERIFY(!form->startupFailed());
+
+    QVERIFY(form->ZQuery1->isOpen());
+    QCOMPARE(form->ZQuery1->sql(), u"SELECT * FROM tvr_data"_s);
+    QCOMPARE(form->ui->RxDBGrid1->model()->rowCount(), 0);
+
+    QCOMPARE(comboItems(form->ui->ComboBox1), seedOrder);
+    QCOMPARE(form->ui->ComboBox1->currentIndex(), -1);
+    QCOMPARE(form->ui->ComboBox1->currentText(), u"Wybierz rodzaj"_s);
+
+    QVERIFY(!form->ui->Button2->isEnabled());
+    QVERIFY(!form->ui->Button3->isEnabled());
+    verifyReadOnly(*form, true);
+    QCOMPARE(form->ui->Image1->cursor().shape(), Qt::PointingHandCursor);
+
+    QVERIFY(form->ZConnection1->isConnected());
+    QVERIFY(!form->ZConnectionUpdate->isConnected());
+    for (Connection* connection : {form->ZConnection1.get(), form->ZConnectionUpdate.get()}) {
+        QCOMPARE(connection->protocol(), u"sqlite"_s);
+        QCOMPARE(connection->database(), home.databaseFile());
+    }
+    QCOMPARE(form->ZConnection1->properties(),
+             (QStringList{u"RawStringEncoding=DB_CP"_s, u"Undefined_Varchar_AsString_Length=255"_s}));
+    QCOMPARE(form->ZConnectionUpdate->properties(), QStringList{u"RawStringEncoding=DB_CP"_s});
+}
+
+void TestStartup::secondStartCreatesNothing()
+{
+    TempHome home;
+    RecordedBoxes boxes;
+    startMainWindow().reset();
+    const QByteArray log = fileBytes(home.logFile());
+    const QByteArray picture = fileBytes(home.fotoDir() + u"/nofo.png"_s);
+    const QByteArray database = fileBytes(home.databaseFile());
+    const QDateTime pictureTime = QFileInfo(home.fotoDir() + u"/nofo.png"_s).lastModified();
+
+    auto form = startMainWindow();
+    QVERIFY(!form->startupFailed());
+    QCOMPARE(fileBytes(home.logFile()), log);
+    QCOMPARE(fileBytes(home.fotoDir() + u"/nofo.png"_s), picture);
+    QCOMPARE(QFileInfo(home.fotoDir() + u"/nofo.png"_s).lastModified(), pictureTime);
+    QCOMPARE(fileBytes(home.databaseFile()), database);
+    QCOMPARE(form->ui->ComboBox1->count(), 19);
+    QVERIFY(boxes.take().isEmpty());
+}
+
+void TestStartup::missingPlaceholderIsDrawnOnce()
+{
+    TempHome home;
+    RecordedBoxes boxes;
+    startMainWindow().reset();
+    QVERIFY(QFile::remove(home.fotoDir() + u"/nofo.png"_s));
+    QFile::remove(home.logFile());
+
+    auto form = startMainWindow();
+    QVERIFY(QFileInfo(home.fotoDir() + u"/nofo.png"_s).isFile());
+    QCOMPARE(logMessages(home.logFile()), QStringList{u"Wygenerowano ["_s + home.fotoDir() + u"/nofo.png] "_s});
+}
+
+void TestStartup::plainFileNamedFoto()
+{
+    TempHome home;
+    RecordedBoxes boxes;
+    QDir().mkpath(home.dataDir());
+    QFile foto(home.fotoDir());
+    QVERIFY(foto.open(QIODevice::WriteOnly));
+    foto.close();
+
+    const QString picture = home.fotoDir() + u"/nofo.png"_s;
+    const QString failure = u"GenerateNoPhotoImage ERROR ["_s + picture + u"]: Unable to create file \""_s + picture;
+    for (int start = 1; start <= 2; ++start) {
+        auto form = startMainWindow();
+        QVERIFY(!form->startupFailed());
+        QVERIFY(form->ZQuery1->isOpen()); // the rest of the start-up went on
+        QCOMPARE(form->ui->ComboBox1->count(), 19);
+        const QStringList messages = logMessages(home.logFile());
+        QStringList failures;
+        for (const QString& message : messages) {
+            if (message.startsWith(u"GenerateNoPhotoImage"_s)) {
+                QVERIFY2(message.startsWith(failure), qPrintable(message));
+                failures.append(message);
+            }
+        }
+        QCOMPARE(failures.size(), 2 * start);
+        QCOMPARE(messages.size(), 2 * start + 1); // and the database's line, once
+    }
+    QVERIFY(QFileInfo(home.fotoDir()).isFile());
+    QVERIFY(boxes.take().isEmpty());
+}
+
+void TestStartup::emptyHomeUsesTemporaryFolder()
+{
+    TempHome home;
+    RecordedBoxes boxes;
+    const QString temp = home.path() + u"/temp"_s;
+    QDir().mkpath(temp);
+    qputenv("HOME", "");
+    qputenv("TEMP", temp.toUtf8());
+
+    auto form = startMainWindow();
+    QCOMPARE(DataDir, temp + u"/zelt"_s);
+    QVERIFY(QFileInfo(temp + u"/zelt/zelt_rovan.db"_s).isFile());
+    QVERIFY(QFileInfo(temp + u"/zelt/foto/nofo.png"_s).isFile());
+    QCOMPARE(logMessages(temp + u"/zelt/zelt.log"_s).size(), 2);
+}
+
+void TestStartup::brokenDatabase_data()
+{
+    QTest::addColumn<QByteArray>("content"); // of the database file; "kinds only" and "locked" are made below
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("kinds");
+
+    QTest::newRow("not a database") << QByteArray("To nie jest baza danych, tylko zwykły tekst.\n").repeated(40)
+                                    << u"file is not a database"_s << 0;
+    QTest::newRow("empty file") << QByteArray() << u"no such table: tvr_rodzaj"_s << 0;
+    QTest::newRow("kinds only") << QByteArray("kinds only") << u"no such table: tvr_data"_s << 19;
+    QTest::newRow("locked by another program") << QByteArray("locked") << u"database is locked"_s << 0;
+}
+
+void TestStartup::brokenDatabase()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    QFETCH(int, kinds);
+
+    TempHome home;
+    std::unique_ptr<SideConnection> holder;
+    if (content == "kinds only" || content == "locked") {
+        createRegister(home);
+        holder = std::make_unique<SideConnection>(home.databaseFile());
+        if (content == "kinds only")
+            holder->exec(u"DROP TABLE tvr_data"_s);
+        else
+            holder->exec(u"BEGIN EXCLUSIVE"_s);
+    } else {
+        QDir().mkpath(home.dataDir());
+        QFile file(home.databaseFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QByteArray before = fileBytes(home.databaseFile());
+
+    RecordedBoxes boxes;
+    auto form = startMainWindow();
+    const QList<MessageBox::Shown> shown = boxes.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().icon, MessageBox::Critical);
+    QVERIFY2(shown.first().text.contains(error), qPrintable(shown.first().text));
+    QCOMPARE(shown.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    // The window opens in the state reached: no items, writable fields, no save or discard.
+    QVERIFY(!form->startupFailed());
+    QVERIFY(!form->ZQuery1->isOpen());
+    QCOMPARE(form->ui->RxDBGrid1->model()->rowCount(), 0);
+    QCOMPARE(form->ui->ComboBox1->count(), kinds);
+    QVERIFY(!form->ui->Button2->isEnabled());
+    QVERIFY(!form->ui->Button3->isEnabled());
+    verifyReadOnly(*form, false);
+    QCOMPARE(fileBytes(home.databaseFile()), before);
+}
+
+void TestStartup::failingCreationStops_data()
+{
+    QTest::addColumn<QString>("blocker");
+    QTest::addColumn<bool>("databaseLeft");
+    QTest::newRow("a folder where the file should be") << u"zelt_rovan.db"_s << true;
+    QTest::newRow("the journal cannot be made") << u"zelt_rovan.db-journal"_s << false;
+}
+
+void TestStartup::failingCreationStops()
+{
+    QFETCH(QString, blocker);
+    QFETCH(bool, databaseLeft);
+
+    TempHome home;
+    RecordedBoxes boxes;
+    QDir().mkpath(home.dataDir() + u'/' + blocker);
+
+    auto form = startMainWindow();
+    QVERIFY(form->startupFailed());
+    const QString prefix = u"Błąd tworzenia bazy ["_s + home.databaseFile() + u"]: "_s;
+    QVERIFY2(form->startupFailure().startsWith(prefix), qPrintable(form->startupFailure()));
+    QCOMPARE(logMessages(home.logFile()),
+             (QStringList{u"Wygenerowano ["_s + home.fotoDir() + u"/nofo.png] "_s, form->startupFailure()}));
+    QVERIFY(boxes.take().isEmpty());
+    QVERIFY(!form->ZQuery1->isOpen());
+    QCOMPARE(form->ui->ComboBox1->count(), 0);
+    QCOMPARE(QFileInfo::exists(home.databaseFile()), databaseLeft);
+    form.reset();
+
+    if (!databaseLeft) {
+        // Nothing half-made stands in the way of the next start.
+        QVERIFY(QDir(home.dataDir() + u'/' + blocker).removeRecursively());
+        form = startMainWindow();
+        QVERIFY(!form->startupFailed());
+        QCOMPARE(form->ui->ComboBox1->count(), 19);
+        QVERIFY(boxes.take().isEmpty());
+    }
+}
+
+void TestStartup::longTextsAreNotCut()
+{
+    TempHome home;
+    createRegister(home);
+    const QString name = u"Rower "_s + QString(600, u'ą');
+    const QString description = QString(5000, u'x') + u"\nkoniec"_s;
+    {
+        SideConnection db(home.databaseFile());
+        db.exec(u"INSERT INTO tvr_data (nazwa, opis, numer_ident) VALUES (?, ?, ?)"_s, {name, description, u"SN"_s});
+    }
+    RecordedBoxes boxes;
+    auto form = startMainWindow();
+    QCOMPARE(form->ZQuery1->rowCount(), 1);
+    QCOMPARE(form->ZQuery1->fieldAsString(u"nazwa"_s), name);
+    QCOMPARE(form->ZQuery1->fieldAsString(u"opis"_s), description);
+    QCOMPARE(form->ui->RxDBGrid1->model()->index(0, 1).data().toString(), name);
+}
+
+ZELT_TEST_MAIN(TestStartup)
+#include "test_startup.moc"
