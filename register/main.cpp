@@ -47,9 +47,17 @@ TForm1::TForm1(QWidget* parent)
     , ZConnectionUpdate(std::make_unique<Connection>(u"ZConnectionUpdate"_s))
 {
     ui->setupUi(this);
+    // The form was laid out for a compact face; this size keeps every caption inside its control.
+    QFont formFont(u"Sans"_s);
+    formFont.setPointSizeF(8.5);
+    setFont(formFont);
     setWindowIcon(QIcon(u":/forms/images/mainicon.png"_s));
     placeChildrenInClientAreas();
     buildPopupMenus();
+    // Labels take the width of their text, whatever the font.
+    for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5, ui->Label6, ui->Label7,
+                          ui->Label8, ui->Label9, ui->Label10, ui->Label11, ui->Label12})
+        label->adjustSize();
 
     // The window keeps the size it was designed for; the status bar is part of its client area.
     ui->StatusBar1->setFixedHeight(18);

@@ -3,7 +3,7 @@
 ZELT_PACKAGES=(
     g++ cmake ninja-build
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-image-formats-plugins
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-symbola
     libbenchmark-dev libsqlite3-dev
 )
 
