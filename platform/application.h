@@ -31,6 +31,14 @@ void guarded(Action&& action)
     }
 }
 
+// Connects a signal to a handler of the receiver, run as one guarded user action.
+template <typename Sender, typename Signal, typename Receiver>
+void connectAction(Sender* sender, Signal signal, Receiver* receiver, void (Receiver::*handler)())
+{
+    QObject::connect(sender, signal, receiver,
+                     [receiver, handler] { guarded([receiver, handler] { (receiver->*handler)(); }); });
+}
+
 // Creates a form and runs its creation handler; an error raised there is shown and the form is kept in
 // the state reached, so that start-up goes on with the next form.
 template <typename Form>

@@ -105,12 +105,16 @@ void Query::readRows()
 
 void Query::open()
 {
-    close();
+    const bool wasOpen = m_open;
     emit rowsAboutToReset();
+    m_open = false;
     try {
         readRows();
     } catch (...) {
+        clearRows();
         emit rowsReset();
+        if (wasOpen)
+            emit currentRowChanged(-1);
         throw;
     }
     m_open = true;
@@ -122,18 +126,21 @@ void Query::open()
 
 void Query::close()
 {
-    const bool wasOpen = m_open;
-    if (wasOpen)
-        emit rowsAboutToReset();
+    if (!m_open)
+        return;
+    emit rowsAboutToReset();
     m_open = false;
+    clearRows();
+    emit rowsReset();
+    emit currentRowChanged(-1);
+}
+
+void Query::clearRows()
+{
     m_rowCount = 0;
     m_current = -1;
     m_columns.clear();
     m_record.reset();
-    if (wasOpen) {
-        emit rowsReset();
-        emit currentRowChanged(-1);
-    }
 }
 
 void Query::refresh()
@@ -151,9 +158,7 @@ void Query::refresh()
         readRows();
     } catch (...) {
         m_open = false;
-        m_rowCount = 0;
-        m_current = -1;
-        m_columns.clear();
+        clearRows();
         emit rowsReset();
         emit currentRowChanged(-1);
         throw;

@@ -80,6 +80,7 @@ signals:
 private:
     QString readSql() const;
     void readRows();
+    void clearRows();
     const QSqlRecord& currentRecord() const;
 
     Connection* m_connection;

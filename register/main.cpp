@@ -31,13 +31,6 @@ QString trimControls(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-// Connects a signal to a handler as one user action: an error it raises goes to the default error box.
-template <typename Sender, typename Signal, typename Handler>
-void bind(Sender* sender, Signal signal, TForm1* form, Handler handler)
-{
-    QObject::connect(sender, signal, form, [form, handler] { guarded([form, handler] { (form->*handler)(); }); });
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -51,7 +44,6 @@ TForm1::TForm1(QWidget* parent)
     QFont formFont(u"Sans"_s);
     formFont.setPointSizeF(8.5);
     setFont(formFont);
-    setWindowIcon(QIcon(u":/forms/images/mainicon.png"_s));
     placeChildrenInClientAreas();
     buildPopupMenus();
     // Labels take the width of their text, whatever the font.
@@ -79,8 +71,8 @@ TForm1::TForm1(QWidget* parent)
     ui->RxDBGrid1->setDataSource(ZQuery1, {{u"id"_s, u"id"_s, 40}, {u"nazwa"_s, u"nazwa"_s, 290}, {u"is_active"_s, u"is_active"_s}},
                                  u"id"_s);
 
-    bind(ui->Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
-    bind(ui->MenuItem5, &QAction::triggered, this, &TForm1::MenuItem5Click);
+    connectAction(ui->Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+    connectAction(ui->MenuItem5, &QAction::triggered, this, &TForm1::MenuItem5Click);
 }
 
 TForm1::~TForm1()
