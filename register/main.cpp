@@ -39,6 +39,7 @@ TForm1::TForm1(QWidget* parent)
     , ZConnection1(std::make_unique<Connection>(u"ZConnection1"_s))
     , ZConnectionUpdate(std::make_unique<Connection>(u"ZConnectionUpdate"_s))
 {
+    m_logo = std::async(std::launch::async, [] { return QImage(u":/forms/images/logo.png"_s); });
     ui->setupUi(this);
     // The form was laid out for a compact face; this size keeps every caption inside its control.
     QFont formFont(u"Sans"_s);
@@ -57,8 +58,6 @@ TForm1::TForm1(QWidget* parent)
     setFixedSize(1332, 628 + menuHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-
-    ui->Image1->setImage(QImage(u":/forms/images/logo.png"_s));
 
     for (Connection* connection : {ZConnection1.get(), ZConnectionUpdate.get()}) {
         connection->setProtocol(u"sqlite"_s);
@@ -79,6 +78,13 @@ TForm1::~TForm1()
 {
     if (Form1 == this)
         Form1 = nullptr;
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    if (m_logo.valid())
+        ui->Image1->setImage(m_logo.get());
+    QMainWindow::showEvent(event);
 }
 
 void TForm1::placeChildrenInClientAreas()

@@ -3,6 +3,9 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <QImage>
+
+#include <future>
 #include <memory>
 
 class Connection;
@@ -48,11 +51,16 @@ public slots:
     int GetRodzajId(const QString& nazwa);
     QString GetRodzajIdTxt(int id);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void placeChildrenInClientAreas();
     void buildPopupMenus();
 
     QString m_startupFailure;
+    // The large logo is decoded beside the start-up sequence and put in place when the window shows.
+    std::future<QImage> m_logo;
 };
 
 extern TForm1* Form1;

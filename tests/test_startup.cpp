@@ -109,6 +109,17 @@ void TestStartup::firstStart()
     QCOMPARE(form->ZConnection1->properties(),
              (QStringList{u"RawStringEncoding=DB_CP"_s, u"Undefined_Varchar_AsString_Length=255"_s}));
     QCOMPARE(form->ZConnectionUpdate->properties(), QStringList{u"RawStringEncoding=DB_CP"_s});
+
+    // The window as the user meets it: its caption, a size of its own, the logo.
+    QCOMPARE(form->windowTitle(), u"Kwarvel – ZELT"_s);
+    QCOMPARE(form->minimumSize(), form->maximumSize());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(form->centralWidget()->width(), 1332);
+    QCOMPARE(form->ui->Image1->image().size(), QSize(1980, 611));
+    QVERIFY(form->ui->Image1->image().hasAlphaChannel());
+    QCOMPARE(form->ui->StatusBar1->height(), 18);
+    QCOMPARE(form->ui->StatusBar1->geometry().bottom() - form->centralWidget()->geometry().top() + 1, 628);
 }
 
 void TestStartup::secondStartCreatesNothing()

@@ -1,0 +1,633 @@
+// The register at 100,000 items: opening the list, one search keystroke, start-up to the first window
+// and the memory held afterwards. Each figure is printed with its limit and, where there is one, the raw
+// SQLite pass it is compared with, measured in the same run.
+
+#include "genregister.h"
+
+#include "ui_main.h"
+
+#include "platform/application.h"
+#include "platform/database.h"
+#include "platform/messagebox.h"
+#include "platform/query.h"
+#include "register/main.h"
+#include "store/funkcje.h"
+#include "store/paths.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int itemCount = 100'000;
+
+constexpr double listMaxMs = 100;
+constexpr double listMaxRatio = 3;
+constexpr double searchMaxRatio = 2;
+constexpr double startupMaxMs = 300;
+constexpr double residentMaxMb = 100;
+
+// The statements as the program writes them, and the same reduced to the grid's three columns. The
+// program's dataset reads only those columns, and SQLite fetches "SELECT *" noticeably slower than three
+// columns, so the reduced statement is the raw pass's true floor; the ratio to both is reported.
+struct Statements
+{
+    const char* program;
+    const char* columns;
+};
+constexpr Statements listSql = {"SELECT * FROM tvr_data", "SELECT id, nazwa, is_active FROM tvr_data"};
+constexpr Statements searchSql = {
+    "SELECT * FROM tvr_data WHERE nazwa LIKE :wzorzec OR numer_ident LIKE :wzorzec",
+    "SELECT id, nazwa, is_active FROM tvr_data WHERE nazwa LIKE :wzorzec OR numer_ident LIKE :wzorzec"};
+
+constexpr std::string_view probeFlag = "--startup-probe";
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The temporary home folder; main() points HOME at it before anything reads HOME.
+QString benchHome;
+
+QString benchDataDir()
+{
+    return benchHome + u"/zelt"_s;
+}
+
+// The 100,000-item register and the photo placeholder, made on first use and once per process.
+QString preparedRegister()
+{
+    static const QString file = [] {
+        const QString dataDir = benchDataDir();
+        const QString databaseFile = dataDir + u"/zelt_rovan.db"_s;
+        benchdata::generateRegister(databaseFile, itemCount);
+        // With the placeholder in place start-up draws nothing; it logs to DataDir, which start-up resets.
+        QDir().mkpath(dataDir + u"/foto"_s);
+        DataDir = dataDir;
+        if (!GenerateNoPhotoImage(dataDir + u"/foto/nofo.png"_s, 1024, 682))
+            throw std::runtime_error("cannot write the photo placeholder");
+        return databaseFile;
+    }();
+    return file;
+}
+
+bool ensureRegister(benchmark::State& state)
+{
+    try {
+        preparedRegister();
+        return true;
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return false;
+    }
+}
+
+// The first message box the program raised since the last call, or an empty text.
+QString takeBoxText()
+{
+    const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+    return shown.isEmpty() ? QString() : shown.first().text;
+}
+
+// ---- raw SQLite -------------------------------------------------------------------------------------
+
+class RawDatabase
+{
+public:
+    explicit RawDatabase(const QString& file)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+    }
+    ~RawDatabase() { sqlite3_close(m_db); }
+    RawDatabase(const RawDatabase&) = delete;
+    RawDatabase& operator=(const RawDatabase&) = delete;
+
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// What the grid shows of each row, in display form.
+struct GridRows
+{
+    std::vector<qint64> ids;
+    std::vector<QString> names;
+    std::vector<int> active; // -1 for NULL
+};
+
+int columnNamed(sqlite3_stmt* statement, std::string_view name)
+{
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        if (name == sqlite3_column_name(statement, i))
+            return i;
+    }
+    throw std::runtime_error("no column " + std::string(name));
+}
+
+// The least any list must do: prepare, step every row, read id, nazwa and is_active as the grid shows
+// them. An empty pattern runs the statement without parameters.
+int rawPass(sqlite3* db, const char* sql, const std::string& pattern)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    if (!pattern.empty())
+        sqlite3_bind_text(statement, 1, pattern.data(), static_cast<int>(pattern.size()), SQLITE_TRANSIENT);
+    const int idColumn = columnNamed(statement, "id");
+    const int nameColumn = columnNamed(statement, "nazwa");
+    const int activeColumn = columnNamed(statement, "is_active");
+
+    GridRows rows;
+    int rc = 0;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        rows.ids.push_back(sqlite3_column_int64(statement, idColumn));
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, nameColumn));
+        rows.names.push_back(QString::fromUtf8(name, sqlite3_column_bytes(statement, nameColumn)));
+        rows.active.push_back(sqlite3_column_type(statement, activeColumn) == SQLITE_NULL
+                                  ? -1
+                                  : sqlite3_column_int(statement, activeColumn));
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    benchmark::DoNotOptimize(rows.names.data());
+    return static_cast<int>(rows.ids.size());
+}
+
+std::string likePattern(std::string_view term)
+{
+    std::string pattern;
+    pattern.reserve(term.size() + 2);
+    pattern += '%';
+    pattern += term;
+    pattern += '%';
+    return pattern;
+}
+
+// ---- the window -------------------------------------------------------------------------------------
+
+// Notes the next paint of a widget: the grid has been drawn once the list's viewport painted.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget* widget)
+        : m_widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    ~PaintWatch() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+
+    void arm() { m_painted = false; }
+
+    // Processes events until the widget painted; false when it did not within the limit.
+    bool wait(std::chrono::milliseconds limit)
+    {
+        const auto deadline = Clock::now() + limit;
+        while (!m_painted) {
+            if (Clock::now() > deadline)
+                return false;
+            QCoreApplication::processEvents();
+        }
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+    bool m_painted = false;
+};
+
+QWidget* gridViewport(TForm1* form)
+{
+    return form->ui->RxDBGrid1->viewport();
+}
+
+// The main window as a user gets it: created with its start-up sequence, shown and its list painted.
+// Null, with the reason in *error, when any of that failed; *ms is the time it took.
+std::unique_ptr<TForm1> startMainWindow(QString* error, double* ms = nullptr)
+{
+    const auto start = Clock::now();
+    std::unique_ptr<TForm1> form(createForm<TForm1>());
+    if (form->startupFailed()) {
+        *error = form->startupFailure();
+        return nullptr;
+    }
+    PaintWatch watch(gridViewport(form.get()));
+    form->show();
+    const bool painted = watch.wait(10s);
+    const auto end = Clock::now();
+
+    if (const QString box = takeBoxText(); !box.isEmpty()) {
+        *error = u"message box: "_s + box;
+        return nullptr;
+    }
+    if (!painted) {
+        *error = u"the list was not painted within 10 s"_s;
+        return nullptr;
+    }
+    if (ms)
+        *ms = msBetween(start, end);
+    return form;
+}
+
+std::unique_ptr<TForm1> startMainWindow(benchmark::State& state)
+{
+    QString error;
+    std::unique_ptr<TForm1> form = startMainWindow(&error);
+    if (!form)
+        state.SkipWithError(qPrintable(error));
+    return form;
+}
+
+// ---- comparisons ------------------------------------------------------------------------------------
+
+struct Limits
+{
+    double maxRatio;
+    double maxMs; // 0: none
+};
+
+// Times measure() as the iteration and, untimed just before it, the raw passes it is compared with, so
+// that all meet the same caches. measure() returns the rows it delivered, or -1 after SkipWithError.
+template <typename Measure>
+void compareWithRaw(benchmark::State& state, Statements sql, const std::string& pattern, Limits limits,
+                    Measure measure)
+{
+    RawDatabase raw(preparedRegister());
+    double ownMs = 0;
+    double rawMs = 0;
+    double rawColumnsMs = 0;
+    int rows = 0;
+    int rawRows = 0;
+    int iteration = 0;
+    for (auto _ : state) {
+        const auto rawStart = Clock::now();
+        rawRows = rawPass(raw.handle(), sql.program, pattern);
+        const auto rawMiddle = Clock::now();
+        if (rawPass(raw.handle(), sql.columns, pattern) != rawRows) {
+            state.SkipWithError("the raw passes differ");
+            return;
+        }
+        const auto rawEnd = Clock::now();
+
+        const auto start = Clock::now();
+        rows = measure(iteration++);
+        const auto end = Clock::now();
+        if (rows < 0)
+            return;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        ownMs += msBetween(start, end);
+        rawMs += msBetween(rawStart, rawMiddle);
+        rawColumnsMs += msBetween(rawMiddle, rawEnd);
+    }
+    if (rows != rawRows) {
+        state.SkipWithError("the rows differ from the raw pass");
+        return;
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double ratio = ownMs / rawMs;
+    const double ratioColumns = ownMs / rawColumnsMs;
+    state.counters["rows"] = rows;
+    state.counters["ms"] = ownMs / n;
+    state.counters["raw_ms"] = rawMs / n;
+    state.counters["raw_cols_ms"] = rawColumnsMs / n;
+    state.counters["ratio_to_raw"] = ratio;
+    state.counters["ratio_to_raw_cols"] = ratioColumns;
+    state.counters["max_ratio"] = limits.maxRatio;
+    bool met = std::max(ratio, ratioColumns) <= limits.maxRatio;
+    if (limits.maxMs > 0) {
+        state.counters["max_ms"] = limits.maxMs;
+        met = met && ownMs / n < limits.maxMs;
+    }
+    state.counters["target_met"] = met;
+}
+
+void rawBenchmark(benchmark::State& state, const char* sql, const std::string& pattern)
+{
+    if (!ensureRegister(state))
+        return;
+    RawDatabase raw(preparedRegister());
+    int rows = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        rows = rawPass(raw.handle(), sql, pattern);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["rows"] = rows;
+}
+
+// ---- generation -------------------------------------------------------------------------------------
+
+void BM_GenerateRegister(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        const auto start = Clock::now();
+        try {
+            benchdata::generateRegister(folder.filePath(u"zelt_rovan.db"_s), count);
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["items_per_s"] = benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GenerateRegister)->Arg(itemCount)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- opening the full list --------------------------------------------------------------------------
+
+void BM_OpenList_RawSqlite(benchmark::State& state, const char* sql)
+{
+    rawBenchmark(state, sql, {});
+}
+BENCHMARK_CAPTURE(BM_OpenList_RawSqlite, star, listSql.program)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenList_RawSqlite, columns, listSql.columns)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The item list's dataset alone, set up as the grid sets it.
+void BM_OpenList_Query(benchmark::State& state)
+{
+    if (!ensureRegister(state))
+        return;
+    Connection connection(u"bench_list"_s);
+    connection.setProtocol(u"sqlite"_s);
+    connection.setDatabase(preparedRegister());
+    Query query(&connection);
+    query.setKeptFields({u"id"_s, u"nazwa"_s, u"is_active"_s}, u"id"_s);
+    query.setSql(QString::fromUtf8(listSql.program));
+    compareWithRaw(state, listSql, {}, {listMaxRatio, listMaxMs}, [&](int) {
+        try {
+            query.open();
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            return -1;
+        }
+        return query.rowCount();
+    });
+}
+BENCHMARK(BM_OpenList_Query)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The window's own list reopened: its grid model reset and the grid drawn again.
+void BM_OpenList_Form(benchmark::State& state)
+{
+    if (!ensureRegister(state))
+        return;
+    const std::unique_ptr<TForm1> form = startMainWindow(state);
+    if (!form)
+        return;
+    PaintWatch watch(gridViewport(form.get()));
+    compareWithRaw(state, listSql, {}, {listMaxRatio, listMaxMs}, [&](int) {
+        watch.arm();
+        guarded([&] { form->ZQuery1->open(); });
+        const bool painted = watch.wait(5s);
+        if (const QString box = takeBoxText(); !box.isEmpty()) {
+            state.SkipWithError(qPrintable(box));
+            return -1;
+        }
+        if (!painted) {
+            state.SkipWithError("the list was not painted again");
+            return -1;
+        }
+        return form->ZQuery1->rowCount();
+    });
+}
+BENCHMARK(BM_OpenList_Form)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- one search keystroke ---------------------------------------------------------------------------
+
+// "Kross" is a bicycle brand on about 3% of the items; "Topstone" one bicycle model, well under 1%.
+
+void BM_SearchKeystroke_RawSqlite(benchmark::State& state, const char* term, const char* sql)
+{
+    rawBenchmark(state, sql, likePattern(term));
+}
+BENCHMARK_CAPTURE(BM_SearchKeystroke_RawSqlite, Kross_star, "Kross", searchSql.program)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchKeystroke_RawSqlite, Kross_columns, "Kross", searchSql.columns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchKeystroke_RawSqlite, Topstone_star, "Topstone", searchSql.program)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchKeystroke_RawSqlite, Topstone_columns, "Topstone", searchSql.columns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The search box's text set as typing sets it: the list is searched, reopened and drawn.
+void BM_SearchKeystroke_Form(benchmark::State& state, const char* term)
+{
+    if (!ensureRegister(state))
+        return;
+    const std::unique_ptr<TForm1> form = startMainWindow(state);
+    if (!form)
+        return;
+    // LIKE ignores ASCII case, so alternating the first letter's case changes the text on every
+    // iteration, as a keystroke does, while the rows found stay the same.
+    std::string variants[2] = {term, term};
+    variants[1][0] = static_cast<char>(variants[1][0] ^ 0x20);
+    PaintWatch watch(gridViewport(form.get()));
+    QLineEdit* searchBox = form->ui->Edit1;
+    std::string pattern = likePattern(variants[0]);
+    compareWithRaw(state, searchSql, pattern, {searchMaxRatio, 0}, [&](int iteration) {
+        watch.arm();
+        searchBox->setText(QString::fromStdString(variants[iteration % 2]));
+        const bool painted = watch.wait(5s);
+        // The raw pass of the next iteration searches for this same variant.
+        pattern = likePattern(variants[(iteration + 1) % 2]);
+        if (const QString box = takeBoxText(); !box.isEmpty()) {
+            state.SkipWithError(qPrintable(box));
+            return -1;
+        }
+        if (!painted) {
+            state.SkipWithError("the list was not painted again");
+            return -1;
+        }
+        return form->ZQuery1->rowCount();
+    });
+    state.counters["hit_pct"] = 100.0 * form->ZQuery1->rowCount() / itemCount;
+}
+BENCHMARK_CAPTURE(BM_SearchKeystroke_Form, Kross, "Kross")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchKeystroke_Form, Topstone, "Topstone")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- start-up to the first window -------------------------------------------------------------------
+
+void BM_StartupToFirstWindow(benchmark::State& state)
+{
+    if (!ensureRegister(state))
+        return;
+    double totalMs = 0;
+    for (auto _ : state) {
+        QString error;
+        double ms = 0;
+        std::unique_ptr<TForm1> form = startMainWindow(&error, &ms);
+        if (!form) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        state.SetIterationTime(ms / 1000);
+        totalMs += ms;
+        form.reset(); // outside the measured time
+    }
+    const double ms = totalMs / static_cast<double>(state.iterations());
+    state.counters["ms"] = ms;
+    state.counters["max_ms"] = startupMaxMs;
+    state.counters["target_met"] = ms < startupMaxMs;
+}
+BENCHMARK(BM_StartupToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- resident memory after start-up -----------------------------------------------------------------
+
+struct ProcessMemory
+{
+    long long rssKb = -1;
+    long long peakKb = -1;
+};
+
+ProcessMemory ownMemory()
+{
+    ProcessMemory memory;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            long long kb = 0;
+            if (std::sscanf(line, "VmRSS: %lld kB", &kb) == 1)
+                memory.rssKb = kb;
+            else if (std::sscanf(line, "VmHWM: %lld kB", &kb) == 1)
+                memory.peakKb = kb;
+        }
+        std::fclose(status);
+    }
+    return memory;
+}
+
+// Run as a child process, so that the memory is the start-up's alone and not what earlier benchmarks
+// left behind: starts the window on the prepared home and prints its figures.
+int runStartupProbe(int argc, char** argv)
+{
+    Application app(argc, argv);
+    app.setApplicationName(u"zelt"_s);
+    MessageBox::startRecording();
+    QString error;
+    double ms = 0;
+    std::unique_ptr<TForm1> form = startMainWindow(&error, &ms);
+    if (!form) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const ProcessMemory memory = ownMemory();
+    std::printf("startup_ms=%.3f rss_kb=%lld peak_kb=%lld rows=%d\n", ms, memory.rssKb, memory.peakKb,
+                form->ZQuery1->rowCount());
+    std::fflush(stdout);
+    return 0;
+}
+
+void BM_ResidentMemoryAfterStartup(benchmark::State& state)
+{
+    if (!ensureRegister(state))
+        return;
+    double rssMb = 0;
+    double peakMb = 0;
+    double startupMs = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        QProcess probe;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"HOME"_s, benchHome);
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        probe.setProcessEnvironment(environment);
+        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        probe.start(QCoreApplication::applicationFilePath(), {QString::fromUtf8(probeFlag.data(), probeFlag.size())});
+        if (!probe.waitForFinished(60'000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+            state.SkipWithError("the start-up probe failed");
+            return;
+        }
+        long long rssKb = 0;
+        long long peakKb = 0;
+        const QByteArray output = probe.readAllStandardOutput();
+        if (std::sscanf(output.constData(), "startup_ms=%lf rss_kb=%lld peak_kb=%lld rows=%d", &startupMs, &rssKb,
+                        &peakKb, &rows)
+            != 4) {
+            state.SkipWithError("the start-up probe printed nothing usable");
+            return;
+        }
+        state.SetIterationTime(startupMs / 1000);
+        rssMb = static_cast<double>(rssKb) / 1024;
+        peakMb = static_cast<double>(peakKb) / 1024;
+    }
+    state.counters["rows"] = rows;
+    state.counters["rss_mb"] = rssMb;
+    state.counters["peak_mb"] = peakMb;
+    state.counters["max_mb"] = residentMaxMb;
+    state.counters["startup_ms"] = startupMs;
+    state.counters["target_met"] = rssMb < residentMaxMb;
+}
+BENCHMARK(BM_ResidentMemoryAfterStartup)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 2 && argv[1] == probeFlag)
+        return runStartupProbe(argc, argv);
+
+    benchmark::Initialize(&argc, argv);
+
+    // The program reads HOME for its data folder; the real one is never touched.
+    QTemporaryDir home(QDir::tempPath() + u"/zelt-bench-XXXXXX"_s);
+    if (!home.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary home folder\n");
+        return 1;
+    }
+    benchHome = home.path();
+    qputenv("HOME", QFile::encodeName(benchHome));
+
+    Application app(argc, argv);
+    app.setApplicationName(u"zelt"_s);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // A box would wait for an answer nobody gives; recorded, it ends the benchmark with its text.
+    MessageBox::startRecording();
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
