@@ -111,6 +111,21 @@ QString takeBoxText()
     return shown.isEmpty() ? QString() : shown.first().text;
 }
 
+// After a step that reopens the list: false, with the benchmark skipped, when the program raised a
+// message box or the grid was not drawn again.
+bool listRedrawn(benchmark::State& state, bool painted)
+{
+    if (const QString box = takeBoxText(); !box.isEmpty()) {
+        state.SkipWithError(qPrintable(box));
+        return false;
+    }
+    if (!painted) {
+        state.SkipWithError("the list was not painted again");
+        return false;
+    }
+    return true;
+}
+
 // ---- raw SQLite -------------------------------------------------------------------------------------
 
 class RawDatabase
@@ -416,15 +431,8 @@ void BM_OpenList_Form(benchmark::State& state)
     compareWithRaw(state, listSql, {}, {listMaxRatio, listMaxMs}, [&](int) {
         watch.arm();
         guarded([&] { form->ZQuery1->open(); });
-        const bool painted = watch.wait(5s);
-        if (const QString box = takeBoxText(); !box.isEmpty()) {
-            state.SkipWithError(qPrintable(box));
+        if (!listRedrawn(state, watch.wait(5s)))
             return -1;
-        }
-        if (!painted) {
-            state.SkipWithError("the list was not painted again");
-            return -1;
-        }
         return form->ZQuery1->rowCount();
     });
 }
@@ -472,14 +480,8 @@ void BM_SearchKeystroke_Form(benchmark::State& state, const char* term)
         const bool painted = watch.wait(5s);
         // The raw pass of the next iteration searches for this same variant.
         pattern = likePattern(variants[(iteration + 1) % 2]);
-        if (const QString box = takeBoxText(); !box.isEmpty()) {
-            state.SkipWithError(qPrintable(box));
+        if (!listRedrawn(state, painted))
             return -1;
-        }
-        if (!painted) {
-            state.SkipWithError("the list was not painted again");
-            return -1;
-        }
         return form->ZQuery1->rowCount();
     });
     state.counters["hit_pct"] = 100.0 * form->ZQuery1->rowCount() / itemCount;
