@@ -66,10 +66,8 @@ QSqlQuery runStatement(Connection* connection, const QString& sql,
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw DatabaseError::from(query.lastError());
-    for (const auto& [name, value] : params) {
-        if (sql.contains(name))
-            query.bindValue(name, value);
-    }
+    for (const auto& [name, value] : params)
+        query.bindValue(name, value); // a name the statement lacks is passed over
     if (!query.exec())
         throw DatabaseError::from(query.lastError());
     return query;

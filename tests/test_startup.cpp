@@ -30,6 +30,7 @@ private slots:
     void failingCreationStops_data();
     void failingCreationStops();
     void longTextsAreNotCut();
+    void missingHomeFolder();
 
 private:
     static void verifyReadOnly(TForm1& form, bool readOnly);
@@ -312,6 +313,32 @@ void TestStartup::longTextsAreNotCut()
     QCOMPARE(form->ZQuery1->fieldAsString(u"nazwa"_s), name);
     QCOMPARE(form->ZQuery1->fieldAsString(u"opis"_s), description);
     QCOMPARE(form->ui->RxDBGrid1->model()->index(0, 1).data().toString(), name);
+
+    // The fields take texts of any length, as the columns do.
+    const QString serial = QString(40000, u'7');
+    for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
+        if (!edit->objectName().startsWith(u"Edit"_s))
+            continue;
+        edit->setText(serial);
+        QVERIFY2(edit->text() == serial, qPrintable(edit->objectName()));
+    }
+}
+
+void TestStartup::missingHomeFolder()
+{
+    // The data folder cannot be made: the placeholder's log line is the first thing that fails, and the
+    // window still opens, without a register behind it.
+    TempHome home;
+    qputenv("HOME", (home.path() + u"/nie-ma"_s).toUtf8());
+    RecordedBoxes boxes;
+    auto form = startMainWindow();
+    const QList<MessageBox::Shown> shown = boxes.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().icon, MessageBox::Critical);
+    QVERIFY2(shown.first().text.contains(home.path() + u"/nie-ma/zelt/zelt.log"_s), qPrintable(shown.first().text));
+    QVERIFY(!form->startupFailed());
+    QVERIFY(!form->ZQuery1->isOpen());
+    QVERIFY(!QFileInfo::exists(home.path() + u"/nie-ma"_s));
 }
 
 ZELT_TEST_MAIN(TestStartup)
