@@ -3,6 +3,7 @@
 #include "query.h"
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
 
@@ -128,11 +129,16 @@ void DataGrid::setDataSource(Query* query, const QList<GridColumn>& columns, con
         fields.append(column.field);
     query->setKeptFields(fields, keyField);
 
+    if (m_query)
+        disconnect(m_query, nullptr, this, nullptr);
+    QItemSelectionModel* oldSelection = selectionModel();
+    QueryModel* oldModel = m_model;
+
     m_query = query;
-    auto* old = m_model;
     m_model = new QueryModel(query, columns, this);
     setModel(m_model);
-    delete old;
+    delete oldSelection;
+    delete oldModel;
     applyColumnWidths();
 
     connect(query, &Query::currentRowChanged, this, &DataGrid::followQuery);
@@ -141,6 +147,7 @@ void DataGrid::setDataSource(Query* query, const QList<GridColumn>& columns, con
         if (!m_following && current.isValid())
             m_query->setCurrentRow(current.row());
     });
+    followQuery(query->currentRow());
 }
 
 void DataGrid::applyColumnWidths()
@@ -154,7 +161,7 @@ void DataGrid::followQuery(int row)
 {
     if (m_following)
         return;
-    m_following = true;
+    const QScopedValueRollback following(m_following, true);
     const QModelIndex current = currentIndex();
     if (row < 0) {
         selectionModel()->clearCurrentIndex();
@@ -162,5 +169,4 @@ void DataGrid::followQuery(int row)
         const int column = current.isValid() ? current.column() : 0;
         setCurrentIndex(m_model->index(row, column));
     }
-    m_following = false;
 }

@@ -137,6 +137,7 @@ void Query::clearRows()
 {
     m_rowCount = 0;
     m_current = -1;
+    m_fieldNames.clear();
     m_columns.clear();
     m_record.reset();
 }

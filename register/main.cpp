@@ -8,6 +8,7 @@
 
 #include <QGroupBox>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScreen>
 
 using namespace Qt::StringLiterals;
@@ -78,6 +79,11 @@ TForm1::~TForm1()
 {
     if (Form1 == this)
         Form1 = nullptr;
+    // The widgets and queries go before the connections they use.
+    delete takeCentralWidget();
+    delete ZQueryUpdate;
+    delete ZQuery2;
+    delete ZQuery1;
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -140,8 +146,12 @@ void TForm1::MenuItem5Click()
 
 void TForm1::WypelnijCombo()
 {
-    // Only the entries change: the box keeps its text and has no entry chosen.
+    // Only the entries change: the box keeps its text and has no entry chosen, also after an error.
     const QString text = ui->ComboBox1->currentText();
+    const auto keepText = qScopeGuard([this, text] {
+        ui->ComboBox1->setCurrentIndex(-1);
+        ui->ComboBox1->setEditText(text);
+    });
     ui->ComboBox1->clear();
     ZQuery2->close();
     ZQuery2->clearParams();
@@ -152,8 +162,6 @@ void TForm1::WypelnijCombo()
     for (int row = 0; row < ZQuery2->rowCount(); ++row)
         names.append(ZQuery2->value(row, u"nazwa"_s).toString());
     ui->ComboBox1->addItems(names);
-    ui->ComboBox1->setCurrentIndex(-1);
-    ui->ComboBox1->setEditText(text);
     ZQuery2->close();
 }
 

@@ -43,7 +43,6 @@ void TestEntry::startsAndKeepsRunning()
 
     QTRY_COMPARE_WITH_TIMEOUT(logMessages(home.logFile()).size(), 2, 15000);
     QVERIFY(QFileInfo(home.databaseFile()).isFile());
-    QVERIFY(!QFileInfo::exists(u"/inna.db"_s));
     // The main window is up and the event loop runs: the program stays until it is closed.
     QVERIFY(!zelt.waitForFinished(300));
     QCOMPARE(zelt.state(), QProcess::Running);

@@ -126,8 +126,16 @@ void TestKindLookup::errorsPassToTheCaller()
     m_db->exec(u"DROP TABLE tvr_rodzaj"_s);
     m_form->ZQuery2->setSql(u"SELECT 1"_s);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, m_form->GetRodzajId(u"Rower"_s));
+    // The saved statement is put back on the normal way out only; every user sets its own anyway.
+    QVERIFY(m_form->ZQuery2->sql().contains(u"WHERE nazwa = "_s));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, m_form->GetRodzajIdTxt(1));
+
+    QComboBox* box = m_form->ui->ComboBox1;
+    box->setCurrentIndex(-1);
+    box->setEditText(u"Wybierz rodzaj"_s);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, m_form->WypelnijCombo());
+    QCOMPARE(box->count(), 0);
+    QCOMPARE(box->currentText(), u"Wybierz rodzaj"_s);
     QVERIFY(m_boxes->take().isEmpty()); // shown by whoever called them, not here
 }
 

@@ -3,10 +3,14 @@
 #include "support/testsupport.h"
 
 #include "platform/application.h"
+#include "platform/datagrid.h"
+#include "platform/imagebox.h"
+#include "platform/switch.h"
 #include "platform/database.h"
 #include "platform/filedialog.h"
 #include "platform/query.h"
 
+#include <QAbstractItemModelTester>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +36,12 @@ private slots:
     void refreshKeepsTheRowByKey();
     void parametersAreBound();
     void errorsCarryTheEngineMessage();
+
+    void modelFollowsTheQuery();
+    void gridRebinding();
+    void imageBoxFitsAndCentres();
+    void imageBoxRejectsUnreadableFiles();
+    void switchReportsEachChange();
 
     void uncaughtExceptionIsShownAndEndsOnlyTheAction();
     void realBoxThroughTheWrapper();
@@ -276,6 +286,116 @@ void TestPlatform::errorsCarryTheEngineMessage()
     QVERIFY_THROWS_EXCEPTION(DatabaseError, query.execSql());
 }
 
+void TestPlatform::modelFollowsTheQuery()
+{
+    Query list(m_connection.get());
+    list.setSql(u"SELECT * FROM tvr_data"_s);
+    DataGrid grid;
+    grid.setDataSource(&list, {{u"id"_s, u"id"_s, 40}, {u"nazwa"_s, u"nazwa"_s, 290}}, u"id"_s);
+    QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(grid.model(), &QAbstractItemModel::modelReset);
+
+    list.open();
+    QCOMPARE(grid.model()->rowCount(), 5);
+    QCOMPARE(grid.currentIndex().row(), 0);
+    list.setCurrentRow(2);
+    QCOMPARE(grid.currentIndex().row(), 2);
+    list.refresh();
+    QCOMPARE(grid.currentIndex().row(), 2);
+    list.close();
+    QCOMPARE(grid.model()->rowCount(), 0);
+    QVERIFY(!grid.currentIndex().isValid());
+    list.setSql(u"SELECT * FROM brak"_s);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, list.open());
+    QCOMPARE(grid.model()->rowCount(), 0);
+    list.setSql(u"SELECT * FROM tvr_data WHERE id > 3"_s);
+    list.open();
+    QCOMPARE(grid.model()->rowCount(), 2);
+    QCOMPARE(grid.model()->index(1, 1).data().toString(), u"Przedmiot 5"_s);
+    QCOMPARE(resets.size(), 5); // one per opening, refresh, closing and failed opening
+}
+
+void TestPlatform::gridRebinding()
+{
+    Query first(m_connection.get());
+    Query second(m_connection.get());
+    for (Query* q : {&first, &second})
+        q->setSql(u"SELECT * FROM tvr_data"_s);
+    DataGrid grid;
+    grid.setDataSource(&first, {{u"nazwa"_s, u"nazwa"_s}}, u"id"_s);
+    first.open();
+    grid.setDataSource(&second, {{u"nazwa"_s, u"nazwa"_s}}, u"id"_s);
+    second.open();
+
+    first.setCurrentRow(3);
+    QCOMPARE(grid.currentIndex().row(), 0); // the grid no longer follows the first query
+    second.setCurrentRow(4);
+    QCOMPARE(grid.currentIndex().row(), 4);
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    QCOMPARE(second.currentRow(), 1);
+    QCOMPARE(first.currentRow(), 3);
+}
+
+void TestPlatform::imageBoxFitsAndCentres()
+{
+    ImageBox box;
+    box.resize(118, 114);
+    QVERIFY(box.pictureRect().isNull());
+    QImage wide(1024, 682, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    box.setImage(wide);
+    // Scaled down to the full width, proportions kept, centred in height.
+    QCOMPARE(box.pictureRect(), QRect(0, 18, 118, 78));
+    QImage small(10, 20, QImage::Format_RGB32);
+    box.setImage(small);
+    // Scaled up to the full height.
+    QCOMPARE(box.pictureRect(), QRect(30, 0, 57, 114));
+
+    box.setHint(u"nofo.png"_s);
+    QCOMPARE(box.hint(), u"nofo.png"_s);
+    QVERIFY(box.toolTip().isEmpty()); // the hint is slot state, never shown
+    box.clear();
+    QVERIFY(!box.hasImage());
+}
+
+void TestPlatform::imageBoxRejectsUnreadableFiles()
+{
+    const QString notAPicture = m_home->path() + u"/zdjecie.jpg"_s;
+    QFile file(notAPicture);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("to nie jest obraz");
+    file.close();
+
+    ImageBox box;
+    QImage before(4, 4, QImage::Format_RGB32);
+    box.setImage(before);
+    for (const QString& path : QStringList{notAPicture, m_home->path() + u"/brak.png"_s}) {
+        try {
+            box.loadFromFile(path);
+            QFAIL("no error");
+        } catch (const std::runtime_error& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(path), error.what());
+        }
+        QCOMPARE(box.image().size(), QSize(4, 4)); // the picture shown stays
+    }
+}
+
+void TestPlatform::switchReportsEachChange()
+{
+    Switch toggle;
+    toggle.setText(u"Włącz edycję"_s);
+    toggle.resize(138, 28);
+    QSignalSpy toggled(&toggle, &Switch::toggled);
+    QVERIFY(!toggle.isChecked());
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(20, 14)); // on the caption, too
+    QVERIFY(toggle.isChecked());
+    toggle.setChecked(true); // the state it has: no change reported
+    toggle.setChecked(false);
+    QCOMPARE(toggled.size(), 2);
+    QCOMPARE(toggled.at(0).at(0).toBool(), true);
+    QCOMPARE(toggled.at(1).at(0).toBool(), false);
+}
+
 namespace {
 
 class Throwing : public QObject
@@ -310,11 +430,8 @@ void TestPlatform::uncaughtExceptionIsShownAndEndsOnlyTheAction()
     QCOMPARE(shown.first().icon, MessageBox::Critical);
     QCOMPARE(shown.first().text, u"database is locked"_s);
 
-    // The same for an action run as a guarded handler; what follows it still runs.
-    bool after = false;
+    // The same for an action run as a guarded handler.
     guarded([] { throw IoErrorLike(); });
-    after = true;
-    QVERIFY(after);
     shown = boxes.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().text, u"zapis nieudany"_s);
@@ -322,22 +439,36 @@ void TestPlatform::uncaughtExceptionIsShownAndEndsOnlyTheAction()
 
 void TestPlatform::realBoxThroughTheWrapper()
 {
-    QMessageBox::StandardButton answer = QMessageBox::NoButton;
-    bool checked = false;
-    QTimer::singleShot(0, this, [&] {
+    struct Seen
+    {
+        bool found = false;
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        bool noIsDefault = false;
+    } seen;
+    QTimer::singleShot(0, this, [&seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        QCOMPARE(box->windowTitle(), u"Usuwanie rekordu"_s);
-        QCOMPARE(box->text(), u"Czy na pewno usunąć: \"Rower\" ?"_s);
-        QCOMPARE(box->icon(), QMessageBox::Question);
-        QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
-        checked = true;
+        if (!box)
+            return;
+        seen = {true, box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                box->defaultButton() == box->button(QMessageBox::No)};
         QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
     });
-    answer = MessageBox::show(nullptr, MessageBox::Question, u"Usuwanie rekordu"_s, u"Czy na pewno usunąć: \"Rower\" ?"_s,
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    QVERIFY(checked);
+    // Should the box not be found, it is closed all the same, so that a failure cannot hang the run.
+    QTimer::singleShot(2000, this, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    const QMessageBox::StandardButton answer =
+        MessageBox::show(nullptr, MessageBox::Question, u"Usuwanie rekordu"_s, u"Czy na pewno usunąć: \"Rower\" ?"_s,
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    QVERIFY(seen.found);
+    QCOMPARE(seen.title, u"Usuwanie rekordu"_s);
+    QCOMPARE(seen.text, u"Czy na pewno usunąć: \"Rower\" ?"_s);
+    QCOMPARE(seen.icon, QMessageBox::Question);
+    QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+    QVERIFY(seen.noIsDefault);
     QCOMPARE(answer, QMessageBox::Yes);
 }
 
