@@ -101,7 +101,7 @@ void Query::readRows()
     m_record.reset();
 }
 
-void Query::open()
+void Query::reread(const std::function<int()>& rowAfter)
 {
     const bool wasOpen = m_open;
     emit rowsAboutToReset();
@@ -116,10 +116,15 @@ void Query::open()
         throw;
     }
     m_open = true;
-    m_current = m_rowCount > 0 ? 0 : -1;
+    m_current = rowAfter();
     emit rowsReset();
     emit currentRowChanged(m_current);
     emit dataChanged();
+}
+
+void Query::open()
+{
+    reread([this] { return m_rowCount > 0 ? 0 : -1; });
 }
 
 void Query::close()
@@ -151,28 +156,13 @@ void Query::refresh()
     const int keyColumn = keptColumn(m_keyField);
     const QVariant key = keyColumn >= 0 && m_current >= 0 ? value(m_current, keyColumn) : QVariant();
     const int oldRow = m_current;
-
-    emit rowsAboutToReset();
-    try {
-        readRows();
-    } catch (...) {
-        m_open = false;
-        clearRows();
-        emit rowsReset();
-        emit currentRowChanged(-1);
-        throw;
-    }
-    int row = -1;
-    if (key.isValid())
-        row = m_columns[keyColumn].indexOf(key);
-    if (row < 0)
-        row = std::min(oldRow, m_rowCount - 1);
-    if (row < 0 && m_rowCount > 0)
-        row = 0;
-    m_current = row;
-    emit rowsReset();
-    emit currentRowChanged(m_current);
-    emit dataChanged();
+    reread([&] {
+        const int row = key.isValid() ? int(m_columns[keptColumn(m_keyField)].indexOf(key)) : -1;
+        if (row >= 0)
+            return row;
+        // The row is gone: the nearest one that is left.
+        return m_rowCount > 0 ? std::clamp(oldRow, 0, m_rowCount - 1) : -1;
+    });
 }
 
 void Query::execSql()

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -79,6 +80,8 @@ signals:
 
 private:
     QString readSql() const;
+    // Reads the rows anew; rowAfter picks the current row among them.
+    void reread(const std::function<int()>& rowAfter);
     void readRows();
     void clearRows();
     const QSqlRecord& currentRecord() const;

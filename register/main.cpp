@@ -165,39 +165,43 @@ void TForm1::WypelnijCombo()
     ZQuery2->close();
 }
 
+namespace {
+
+// Runs a kind lookup on the borrowed working query and gives the field of the last row delivered (null
+// when none); the query's own statement is put back on the normal way out.
+QVariant lastKindField(Query* query, const QString& sql, const QString& param, const QVariant& value,
+                       const QString& field)
+{
+    const QString saved = query->sql();
+    query->close();
+    query->clearParams();
+    query->setSql(sql);
+    query->setParam(param, value);
+    query->open();
+    QVariant result;
+    for (int row = 0; row < query->rowCount(); ++row)
+        result = query->value(row, field);
+    query->close();
+    query->setSql(saved);
+    return result;
+}
+
+} // namespace
+
 int TForm1::GetRodzajId(const QString& nazwa)
 {
     if (nazwa.isEmpty())
         return 0;
-    const QString saved = ZQuery2->sql();
-    ZQuery2->close();
-    ZQuery2->clearParams();
-    ZQuery2->setSql(u"SELECT id, nazwa FROM tvr_rodzaj WHERE nazwa = :nazwa"_s);
-    ZQuery2->setParam(u"nazwa"_s, nazwa);
-    ZQuery2->open();
     // With several kinds of one name the last row delivered, the highest id, wins.
-    int result = 0;
-    for (int row = 0; row < ZQuery2->rowCount(); ++row)
-        result = ZQuery2->value(row, u"id"_s).toInt();
-    ZQuery2->close();
-    ZQuery2->setSql(saved);
-    return result;
+    return lastKindField(ZQuery2, u"SELECT id, nazwa FROM tvr_rodzaj WHERE nazwa = :nazwa"_s, u"nazwa"_s, nazwa,
+                         u"id"_s)
+        .toInt();
 }
 
 QString TForm1::GetRodzajIdTxt(int id)
 {
     if (id == 0)
         return {};
-    const QString saved = ZQuery2->sql();
-    ZQuery2->close();
-    ZQuery2->clearParams();
-    ZQuery2->setSql(u"SELECT id, nazwa FROM tvr_rodzaj WHERE id = :id"_s);
-    ZQuery2->setParam(u"id"_s, id);
-    ZQuery2->open();
-    QString result;
-    for (int row = 0; row < ZQuery2->rowCount(); ++row)
-        result = ZQuery2->value(row, u"nazwa"_s).toString();
-    ZQuery2->close();
-    ZQuery2->setSql(saved);
-    return result;
+    return lastKindField(ZQuery2, u"SELECT id, nazwa FROM tvr_rodzaj WHERE id = :id"_s, u"id"_s, id, u"nazwa"_s)
+        .toString();
 }
