@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 // The application object: an exception that no handler caught ends only the action that raised it.
@@ -31,12 +32,26 @@ void guarded(Action&& action)
     }
 }
 
-// Connects a signal to a handler of the receiver, run as one guarded user action.
-template <typename Sender, typename Signal, typename Receiver>
-void connectAction(Sender* sender, Signal signal, Receiver* receiver, void (Receiver::*handler)())
+// Connects a signal to a functor run as one guarded user action; the functor takes the signal's
+// arguments, or none of them.
+template <typename Sender, typename Signal, typename Functor>
+QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, const QObject* context, Functor functor)
 {
-    QObject::connect(sender, signal, receiver,
-                     [receiver, handler] { guarded([receiver, handler] { (receiver->*handler)(); }); });
+    return QObject::connect(sender, signal, context, [functor = std::move(functor)](auto&&... args) mutable {
+        guarded([&] {
+            if constexpr (std::is_invocable_v<Functor&, decltype(args)...>)
+                functor(std::forward<decltype(args)>(args)...);
+            else
+                functor();
+        });
+    });
+}
+
+// Connects a signal to a handler of the receiver that takes no arguments, run as one guarded user action.
+template <typename Sender, typename Signal, typename Receiver>
+QMetaObject::Connection connectAction(Sender* sender, Signal signal, Receiver* receiver, void (Receiver::*handler)())
+{
+    return connectGuarded(sender, signal, receiver, [receiver, handler] { (receiver->*handler)(); });
 }
 
 // Creates a form and runs its creation handler; an error raised there is shown and the form is kept in
