@@ -1,4 +1,5 @@
 #include "platform/application.h"
+#include "register/dodajprzedmiot.h"
 #include "register/main.h"
 
 #include <QIcon>
@@ -21,8 +22,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The hidden instances of the dialogs; every use of a dialog makes a fresh one.
+    DodajPrzedmiotForm = new TDodajPrzedmiotForm();
+
     Form1->show();
     const int status = app.exec();
+    // The dialogs' queries use the main window's connections, so the main window goes last.
+    delete DodajPrzedmiotForm;
     delete Form1;
     return status;
 }

@@ -1,5 +1,6 @@
 // The start-up sequence, run while the main window is created.
 
+#include "register/formtools.h"
 #include "register/main.h"
 
 #include "ui_main.h"
@@ -62,7 +63,7 @@ void TForm1::FormCreate()
     WypelnijCombo();
 
     ZQuery1->clearParams();
-    ZQuery1->setSql(u"SELECT * FROM tvr_data"_s);
+    ZQuery1->setSql(itemListSql);
     ZQuery1->open();
 
     for (QPlainTextEdit* memo : {ui->Memo1, ui->Memo2})

@@ -9,6 +9,7 @@ namespace {
 
 struct Preset
 {
+    bool recording = false;
     QStringList names;
     QList<FileDialog::Shown> shown;
 };
@@ -42,8 +43,12 @@ QString FileDialog::getOpenPictureName(QWidget* parent, const QString& title)
     Preset& p = preset();
     const QString filter = pictureFilter();
     if (!p.names.isEmpty()) {
-        p.shown.append({title, filter});
+        p.shown.append({title, filter, true});
         return p.names.takeFirst();
+    }
+    if (p.recording) {
+        p.shown.append({title, filter, false});
+        return {};
     }
     return QFileDialog::getOpenFileName(parent, title, {}, filter);
 }
@@ -51,6 +56,16 @@ QString FileDialog::getOpenPictureName(QWidget* parent, const QString& title)
 void FileDialog::setNextFileName(const QString& fileName)
 {
     preset().names.append(fileName);
+}
+
+void FileDialog::startRecording()
+{
+    preset() = Preset{true, {}, {}};
+}
+
+bool FileDialog::isRecording()
+{
+    return preset().recording;
 }
 
 QList<FileDialog::Shown> FileDialog::takeShown()

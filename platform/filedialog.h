@@ -14,6 +14,7 @@ public:
     {
         QString title;
         QString filter;
+        bool preset = true; // false: asked while recording, with no name preset
     };
 
     // The filter: every picture format the program can read, each on its own, then all files.
@@ -23,7 +24,11 @@ public:
     static QString getOpenPictureName(QWidget* parent, const QString& title = {});
 
     // Test seam: the next dialogs return these names in turn (an empty one cancels) instead of showing.
+    // While recording, a dialog with no name preset is not shown either: it is kept as not preset and
+    // cancels, so that a test which forgot to preset one fails at once instead of waiting for a person.
     static void setNextFileName(const QString& fileName);
+    static void startRecording();
+    static bool isRecording();
     static QList<Shown> takeShown();
     static void reset();
 };

@@ -167,7 +167,10 @@ void Query::refresh()
 
 void Query::execSql()
 {
-    runStatement(m_connection, m_sql, m_params).finish();
+    m_rowsAffected = 0;
+    QSqlQuery query = runStatement(m_connection, m_sql, m_params);
+    m_rowsAffected = query.numRowsAffected();
+    query.finish();
 }
 
 void Query::setCurrentRow(int row)

@@ -45,6 +45,8 @@ public:
     void refresh();
     // Runs a statement that returns no rows.
     void execSql();
+    // The number of rows the last execSql() changed.
+    int rowsAffected() const { return m_rowsAffected; }
 
     int rowCount() const { return m_rowCount; }
     bool isEmpty() const { return m_rowCount == 0; }
@@ -98,4 +100,5 @@ private:
     QStringList m_fieldNames;
     QList<QVariantList> m_columns; // one list per field of m_fieldNames
     mutable std::optional<QSqlRecord> m_record;
+    int m_rowsAffected = 0;
 };

@@ -2,13 +2,21 @@
 
 #include "ui_main.h"
 
+#include "dodajprzedmiot.h"
+#include "formtools.h"
+#include "kindlookup.h"
+
 #include "platform/application.h"
 #include "platform/database.h"
+#include "platform/messagebox.h"
 #include "platform/query.h"
+#include "store/paths.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QScreen>
 
 using namespace Qt::StringLiterals;
@@ -17,20 +25,7 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-const QString itemListSql = u"SELECT * FROM tvr_data"_s;
 const QString itemSearchSql = u"SELECT * FROM tvr_data WHERE nazwa LIKE :wzorzec OR numer_ident LIKE :wzorzec"_s;
-
-// Removes every character with a code of 32 or less from both ends.
-QString trimControls(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 } // namespace
 
@@ -42,11 +37,9 @@ TForm1::TForm1(QWidget* parent)
 {
     m_logo = std::async(std::launch::async, [] { return QImage(u":/forms/images/logo.png"_s); });
     ui->setupUi(this);
-    // The form was laid out for a compact face; this size keeps every caption inside its control.
-    QFont formFont(u"Sans"_s);
-    formFont.setPointSizeF(8.5);
-    setFont(formFont);
-    placeChildrenInClientAreas();
+    setFont(formFont());
+    for (QGroupBox* box : {ui->GroupBox1, ui->GroupBox2, ui->GroupBox3})
+        placeChildrenInClientArea(box);
     buildPopupMenus();
     // Labels take the width of their text, whatever the font.
     for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5, ui->Label6, ui->Label7,
@@ -71,8 +64,19 @@ TForm1::TForm1(QWidget* parent)
     ui->RxDBGrid1->setDataSource(ZQuery1, {{u"id"_s, u"id"_s, 40}, {u"nazwa"_s, u"nazwa"_s, 290}, {u"is_active"_s, u"is_active"_s}},
                                  u"id"_s);
 
+    connectAction(ZQuery1, &Query::dataChanged, this, &TForm1::DataSource1DataChange);
     connectAction(ui->Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
     connectAction(ui->MenuItem5, &QAction::triggered, this, &TForm1::MenuItem5Click);
+    connectAction(ui->ECSwitch1, &Switch::toggled, this, &TForm1::ECSwitch1Change);
+    connectAction(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connectAction(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connectAction(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connectAction(ui->MenuItemDodaj, &QAction::triggered, this, &TForm1::MenuItemDodajClick);
+    connectAction(ui->MenuItemUsun, &QAction::triggered, this, &TForm1::MenuItemUsunClick);
+    // A pick from the drop-down or typing in the box is a choice of kind that the save must honour.
+    trackKindTyping(ui->ComboBox1);
+    connect(ui->ComboBox1, &QComboBox::activated, this, [this] { m_kindTouched = true; });
+    connect(ui->ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { m_kindTouched = true; });
 }
 
 TForm1::~TForm1()
@@ -88,20 +92,11 @@ TForm1::~TForm1()
 
 void TForm1::showEvent(QShowEvent* event)
 {
-    if (m_logo.valid())
-        ui->Image1->setImage(m_logo.get());
+    guarded([this] {
+        if (m_logo.valid())
+            ui->Image1->setImage(m_logo.get());
+    });
     QMainWindow::showEvent(event);
-}
-
-void TForm1::placeChildrenInClientAreas()
-{
-    // Positions inside a group box count from its client area, below the caption.
-    for (QGroupBox* box : {ui->GroupBox1, ui->GroupBox2, ui->GroupBox3}) {
-        const QMargins margins = box->contentsMargins();
-        const QPoint offset(margins.left(), margins.top());
-        for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            child->move(child->pos() + offset);
-    }
 }
 
 void TForm1::buildPopupMenus()
@@ -144,64 +139,91 @@ void TForm1::MenuItem5Click()
     close();
 }
 
-void TForm1::WypelnijCombo()
+void TForm1::Button1Click()
 {
-    // Only the entries change: the box keeps its text and has no entry chosen, also after an error.
-    const QString text = ui->ComboBox1->currentText();
-    const auto keepText = qScopeGuard([this, text] {
-        ui->ComboBox1->setCurrentIndex(-1);
-        ui->ComboBox1->setEditText(text);
-    });
-    ui->ComboBox1->clear();
-    ZQuery2->close();
-    ZQuery2->clearParams();
-    ZQuery2->setSql(u"SELECT id, nazwa FROM tvr_rodzaj ORDER BY nazwa"_s);
-    ZQuery2->open();
-    QStringList names;
-    names.reserve(ZQuery2->rowCount());
-    for (int row = 0; row < ZQuery2->rowCount(); ++row)
-        names.append(ZQuery2->value(row, u"nazwa"_s).toString());
-    ui->ComboBox1->addItems(names);
-    ZQuery2->close();
+    showAddItemDialog();
+}
+
+void TForm1::MenuItemDodajClick()
+{
+    showAddItemDialog();
+}
+
+void TForm1::showAddItemDialog()
+{
+    TDodajPrzedmiotForm dialog;
+    dialog.exec();
 }
 
 namespace {
 
-// Runs a kind lookup on the borrowed working query and gives the field of the last row delivered (null
-// when none); the query's own statement is put back on the normal way out.
-QVariant lastKindField(Query* query, const QString& sql, const QString& param, const QVariant& value,
-                       const QString& field)
+// Removes an item's photo folder with everything in it. A folder that is itself a link loses the link
+// only; links inside are removed as entries, never followed.
+void removePhotoFolder(const QString& path)
 {
-    const QString saved = query->sql();
-    query->close();
-    query->clearParams();
-    query->setSql(sql);
-    query->setParam(param, value);
-    query->open();
-    QVariant result;
-    for (int row = 0; row < query->rowCount(); ++row)
-        result = query->value(row, field);
-    query->close();
-    query->setSql(saved);
-    return result;
+    const QFileInfo folder(path);
+    if (!folder.isDir())
+        return;
+    if (folder.isSymLink())
+        QFile::remove(path);
+    else
+        QDir(path).removeRecursively();
 }
 
 } // namespace
 
+void TForm1::MenuItemUsunClick()
+{
+    if (ZQuery1->isEmpty()) {
+        MessageBox::message(this, u"Brak zaznaczonego rekordu."_s);
+        return;
+    }
+    const QString nazwa = ZQuery1->fieldAsString(u"nazwa"_s);
+    if (!MessageBox::confirm(this, u"Confirmation"_s, u"Skasować "_s + nazwa + u" wraz ze zdjęciami?"_s))
+        return;
+    const qint64 id = ZQuery1->fieldAsInteger(u"id"_s);
+
+    if (!QFileInfo(FotoDir).isDir())
+        QDir().mkdir(FotoDir);
+
+    // The rows go together or not at all; the pictures only once the rows are gone for good.
+    ZConnectionUpdate->startTransaction();
+    try {
+        ZQueryUpdate->close();
+        ZQueryUpdate->clearParams();
+        ZQueryUpdate->setSql(u"DELETE FROM tvr_images WHERE data_id = :data_id"_s);
+        ZQueryUpdate->setParam(u"data_id"_s, id);
+        ZQueryUpdate->execSql();
+        ZQueryUpdate->close();
+        ZQueryUpdate->setSql(u"DELETE FROM tvr_data WHERE id = :data_id"_s);
+        ZQueryUpdate->execSql();
+        ZQueryUpdate->close();
+        ZConnectionUpdate->commit();
+    } catch (...) {
+        try {
+            ZConnectionUpdate->rollback();
+        } catch (const DatabaseError&) {
+            // The deletion's own error is the one to show.
+        }
+        throw;
+    }
+    removePhotoFolder(pathIn(FotoDir, QString::number(id)));
+
+    ZQuery1->close();
+    ZQuery1->open();
+}
+
+void TForm1::WypelnijCombo()
+{
+    fillKindList(ui->ComboBox1, ZQuery2);
+}
+
 int TForm1::GetRodzajId(const QString& nazwa)
 {
-    if (nazwa.isEmpty())
-        return 0;
-    // With several kinds of one name the last row delivered, the highest id, wins.
-    return lastKindField(ZQuery2, u"SELECT id, nazwa FROM tvr_rodzaj WHERE nazwa = :nazwa"_s, u"nazwa"_s, nazwa,
-                         u"id"_s)
-        .toInt();
+    return kindIdByName(ZQuery2, nazwa);
 }
 
 QString TForm1::GetRodzajIdTxt(int id)
 {
-    if (id == 0)
-        return {};
-    return lastKindField(ZQuery2, u"SELECT id, nazwa FROM tvr_rodzaj WHERE id = :id"_s, u"id"_s, id, u"nazwa"_s)
-        .toString();
+    return kindNameById(ZQuery2, id);
 }

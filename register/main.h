@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 #include <QString>
-
-#include <QImage>
 
 #include <future>
 #include <memory>
@@ -31,12 +30,12 @@ public:
     // Reads go through the first connection; item and photo writes through the second.
     std::unique_ptr<Connection> ZConnection1;
     std::unique_ptr<Connection> ZConnectionUpdate;
-    Query* ZQuery1;     // the item list; its current row is the current item
-    Query* ZQuery2;     // working query of the kind lookups and the photo slots
-    Query* ZQueryUpdate; // item and photo writes
+    Query* ZQuery1 = nullptr;      // the item list; its current row is the current item
+    Query* ZQuery2 = nullptr;      // working query of the kind lookups and the photo slots
+    Query* ZQueryUpdate = nullptr; // item and photo writes
 
-    QMenu* PopupMenu1; // on the photo thumbnails
-    QMenu* PopupMenu2; // on the item grid
+    QMenu* PopupMenu1 = nullptr; // on the photo thumbnails
+    QMenu* PopupMenu2 = nullptr; // on the item grid
 
     // Set when the database could not be created at start-up: the program then ends with this reason.
     bool startupFailed() const { return !m_startupFailure.isEmpty(); }
@@ -47,6 +46,15 @@ public slots:
     void Edit1Change();
     void MenuItem5Click();
 
+    void DataSource1DataChange();
+    void ECSwitch1Change();
+    void Button2Click();
+    void Button3Click();
+    void Button1Click();
+    void MenuItemDodajClick();
+    void MenuItemUsunClick();
+    void WypelnijZdjecia();
+
     void WypelnijCombo();
     int GetRodzajId(const QString& nazwa);
     QString GetRodzajIdTxt(int id);
@@ -55,10 +63,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void placeChildrenInClientAreas();
     void buildPopupMenus();
+    // The twelve text fields and the kind box from the current row.
+    void showCurrentItem();
+    void showAddItemDialog();
 
     QString m_startupFailure;
+    // The kind shown by the last fill, and whether the user has picked or typed in the kind box since.
+    int m_shownKindId = 0;
+    bool m_kindTouched = false;
     // The large logo is decoded beside the start-up sequence and put in place when the window shows.
     std::future<QImage> m_logo;
 };

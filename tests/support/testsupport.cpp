@@ -2,10 +2,15 @@
 
 #include "platform/application.h"
 #include "platform/database.h"
+#include "platform/filedialog.h"
 #include "register/main.h"
 #include "store/funkcje.h"
 #include "store/paths.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -124,4 +129,115 @@ std::unique_ptr<TForm1> startMainWindow()
     std::unique_ptr<TForm1> form(createForm<TForm1>());
     Form1 = form.get();
     return form;
+}
+
+void startSeams()
+{
+    MessageBox::startRecording();
+    FileDialog::startRecording();
+}
+
+namespace {
+
+QString describe(const QList<MessageBox::Shown>& boxes)
+{
+    QStringList texts;
+    for (const MessageBox::Shown& box : boxes)
+        texts.append(u'"' + box.title + u"\": \""_s + box.text + u'"');
+    return texts.join(u", "_s);
+}
+
+void closeModalWidgets()
+{
+    for (int tries = 0; tries < 10; ++tries) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        modal->close();
+        if (modal->isVisible())
+            modal->hide();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+void finishSeams()
+{
+    const bool modalLeft = QApplication::activeModalWidget() != nullptr;
+    closeModalWidgets();
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    const QList<FileDialog::Shown> dialogs = FileDialog::takeShown();
+    MessageBox::stopRecording();
+    FileDialog::reset();
+
+    if (QTest::currentTestFailed())
+        return; // the first failure is the one worth reading
+    if (modalLeft)
+        QFAIL("a modal widget was left open");
+    if (!boxes.isEmpty())
+        QFAIL(qPrintable(u"message boxes recorded and never checked: "_s + describe(boxes)));
+    for (const FileDialog::Shown& dialog : dialogs) {
+        if (!dialog.preset)
+            QFAIL(qPrintable(u"a file dialog was asked for with no file preset: "_s + dialog.title));
+    }
+    if (!dialogs.isEmpty())
+        QFAIL("file dialogs recorded and never checked");
+}
+
+ModalSteps::ModalSteps(Steps steps, int timeoutMs)
+    : m_steps(std::move(steps))
+    , m_before(QApplication::activeModalWidget())
+    , m_timeoutMs(timeoutMs)
+{
+    m_timer.setInterval(5);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+    m_waited.start();
+    m_timer.start();
+}
+
+void ModalSteps::poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == m_before) {
+        if (m_waited.elapsed() > m_timeoutMs)
+            m_timer.stop();
+        return;
+    }
+    m_timer.stop();
+    m_ran = true;
+    const QPointer<QWidget> guard(modal);
+    m_steps(modal);
+    if (guard && guard->isVisible()) {
+        guard->close();
+        if (guard && guard->isVisible())
+            guard->hide();
+        if (!QTest::currentTestFailed())
+            QFAIL("the steps left the modal widget open");
+    }
+}
+
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            QTest::keyClick(widget, Qt::Key_Return);
+            continue;
+        }
+        // QTest's own key clicks take Latin-1 only; a key event with its text reaches every letter.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+void retype(QWidget* field, const QString& text)
+{
+    if (auto* box = qobject_cast<QComboBox*>(field))
+        field = box->lineEdit();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    typeText(field, text);
 }

@@ -4,12 +4,16 @@
 #include "platform/messagebox.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class TForm1;
@@ -75,6 +79,43 @@ public:
     RecordedBoxes() { MessageBox::startRecording(); }
     ~RecordedBoxes() { MessageBox::stopRecording(); }
     QList<MessageBox::Shown> take() { return MessageBox::takeShown(); }
+};
+
+// Types text into a widget key by key, as a keyboard would: any letter, a line feed as Return.
+void typeText(QWidget* widget, const QString& text);
+// Replaces a field's whole text by typing: select all, delete, then the text. A combo box gets it in
+// its edit field.
+void retype(QWidget* field, const QString& text);
+
+// Every seam of the platform layer in its test mode for one test function: message boxes and the
+// picture-file dialog are recorded and answered from presets, never shown to a person.
+void startSeams();
+// The shared cleanup: closes modal widgets that a failed test left open, resets every seam, and fails
+// the test when a message box or a file dialog was recorded but never checked, or a file dialog was
+// asked for with no file preset.
+void finishSeams();
+
+// Runs steps on the modal widget that the next action opens, inside its event loop, as a person at the
+// screen would (a click on a button, keys in a field). The steps must close it; when they do not, or
+// when a check among them failed, it is closed and the test fails, so that nothing waits for a person.
+class ModalSteps
+{
+public:
+    using Steps = std::function<void(QWidget* modal)>;
+    explicit ModalSteps(Steps steps, int timeoutMs = 5000);
+
+    // Whether a modal widget opened and the steps ran on it.
+    bool ran() const { return m_ran; }
+
+private:
+    void poll();
+
+    Steps m_steps;
+    QTimer m_timer;
+    QElapsedTimer m_waited;
+    QPointer<QWidget> m_before;
+    int m_timeoutMs;
+    bool m_ran = false;
 };
 
 // Like QTEST_MAIN, but with the program's own application object, so that an exception no handler

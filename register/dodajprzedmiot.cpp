@@ -1,0 +1,131 @@
+#include "dodajprzedmiot.h"
+
+#include "ui_DodajPrzedmiot.h"
+
+#include "formtools.h"
+#include "kindlookup.h"
+#include "main.h"
+
+#include "platform/application.h"
+#include "platform/database.h"
+#include "platform/query.h"
+
+#include <QKeyEvent>
+#include <QScreen>
+#include <QShowEvent>
+
+using namespace Qt::StringLiterals;
+
+TDodajPrzedmiotForm* DodajPrzedmiotForm = nullptr;
+
+TDodajPrzedmiotForm::TDodajPrzedmiotForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+    , ui(std::make_unique<Ui::TDodajPrzedmiotForm>())
+{
+    ui->setupUi(this);
+    setFont(formFont());
+    placeChildrenInClientArea(ui->GroupBox1);
+    for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5, ui->Label6, ui->Label7,
+                          ui->Label8, ui->Label9, ui->Label10, ui->Label11})
+        label->adjustSize();
+    setFixedSize(566, 597);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    trackKindTyping(ui->ComboBox1);
+
+    ZQuery1 = new Query(Form1->ZConnectionUpdate.get(), this);
+    ZQuery2 = new Query(Form1->ZConnection1.get(), this);
+
+    connectAction(ui->Button2, &QPushButton::clicked, this, &TDodajPrzedmiotForm::Button2Click);
+    connectAction(ui->Button3, &QPushButton::clicked, this, &TDodajPrzedmiotForm::Button3Click);
+}
+
+TDodajPrzedmiotForm::~TDodajPrzedmiotForm()
+{
+    if (DodajPrzedmiotForm == this)
+        DodajPrzedmiotForm = nullptr;
+}
+
+void TDodajPrzedmiotForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded([this] { FormShow(); });
+}
+
+void TDodajPrzedmiotForm::keyPressEvent(QKeyEvent* event)
+{
+    // No button is the cancel button: Escape closes nothing, so nothing typed is lost by it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TDodajPrzedmiotForm::FormShow()
+{
+    ui->Memo1->clear();
+    ui->Memo2->clear();
+    for (QLineEdit* edit : {ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7, ui->Edit8, ui->Edit9,
+                            ui->Edit10, ui->Edit11})
+        edit->clear();
+    WypelnijCombo();
+    ui->Memo1->setFocus();
+}
+
+void TDodajPrzedmiotForm::Button2Click()
+{
+    if (!checkItemInput(this, ui->Memo1, ui->Edit6))
+        return;
+    const int kind = GetRodzajId(chosenKindName(ui->ComboBox1));
+
+    ZQuery1->close();
+    ZQuery1->clearParams();
+    ZQuery1->setSql(
+        u"INSERT INTO tvr_data (osoba_id, rodzaj_id, nazwa, opis, numer_ident, marka, model, rozmiar, kolor, imei_1, "
+        "imei_2, mac_1, mac_2, mac_3) VALUES ( :osoba_id, :rodzaj_id, :nazwa, :opis, :numer_ident, :marka, :model, "
+        ":rozmiar, :kolor, :imei1, :imei2, :mac1, :mac2, :mac3 )"_s);
+    ZQuery1->setParam(u"osoba_id"_s, 0);
+    ZQuery1->setParam(u"rodzaj_id"_s, kind);
+    ZQuery1->setParam(u"nazwa"_s, boundText(memoText(ui->Memo1)));
+    ZQuery1->setParam(u"opis"_s, boundText(memoText(ui->Memo2)));
+    ZQuery1->setParam(u"numer_ident"_s, boundText(ui->Edit6->text()));
+    ZQuery1->setParam(u"marka"_s, boundText(ui->Edit2->text()));
+    ZQuery1->setParam(u"model"_s, boundText(ui->Edit3->text()));
+    ZQuery1->setParam(u"rozmiar"_s, boundText(ui->Edit4->text()));
+    ZQuery1->setParam(u"kolor"_s, boundText(ui->Edit5->text()));
+    ZQuery1->setParam(u"imei1"_s, boundText(ui->Edit7->text()));
+    ZQuery1->setParam(u"imei2"_s, boundText(ui->Edit8->text()));
+    ZQuery1->setParam(u"mac1"_s, boundText(ui->Edit9->text()));
+    ZQuery1->setParam(u"mac2"_s, boundText(ui->Edit10->text()));
+    ZQuery1->setParam(u"mac3"_s, boundText(ui->Edit11->text()));
+    ZQuery1->execSql();
+
+    // The item is stored: a reload that fails is shown, and the dialog closes all the same, so that a
+    // second click cannot store the item twice.
+    guarded([] {
+        Query* list = Form1->ZQuery1;
+        list->close();
+        list->open();
+        list->refresh();
+    });
+    accept();
+}
+
+void TDodajPrzedmiotForm::Button3Click()
+{
+    close();
+}
+
+void TDodajPrzedmiotForm::WypelnijCombo()
+{
+    fillKindList(ui->ComboBox1, ZQuery2);
+}
+
+int TDodajPrzedmiotForm::GetRodzajId(const QString& nazwa)
+{
+    return kindIdByName(ZQuery2, nazwa);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class Query;
+
+namespace Ui {
+class TDodajPrzedmiotForm;
+}
+
+// The add-item dialog: a new item's fields, stored as a new row on "✔ Zapisz". Each use is a fresh
+// instance, shown modally and freed; its queries use the main window's connections.
+class TDodajPrzedmiotForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TDodajPrzedmiotForm(QWidget* parent = nullptr);
+    ~TDodajPrzedmiotForm() override;
+
+    std::unique_ptr<Ui::TDodajPrzedmiotForm> ui;
+
+    Query* ZQuery1 = nullptr; // the insert, on the main window's connection for writes
+    Query* ZQuery2 = nullptr; // the kind lookups, on its connection for reads
+
+public slots:
+    void FormShow();
+    void Button2Click();
+    void Button3Click();
+
+    void WypelnijCombo();
+    int GetRodzajId(const QString& nazwa);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The hidden instance made at start-up; never shown.
+extern TDodajPrzedmiotForm* DodajPrzedmiotForm;

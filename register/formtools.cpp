@@ -1,0 +1,129 @@
+#include "formtools.h"
+
+#include "platform/messagebox.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+
+const QString itemListSql = u"SELECT * FROM tvr_data"_s;
+
+QString trimControls(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QFont formFont()
+{
+    QFont font(u"Sans"_s);
+    font.setPointSizeF(8.5);
+    return font;
+}
+
+void placeChildrenInClientArea(QGroupBox* box)
+{
+    const QMargins margins = box->contentsMargins();
+    const QPoint offset(margins.left(), margins.top());
+    for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->move(child->pos() + offset);
+}
+
+QString memoText(const QPlainTextEdit* memo)
+{
+    QString text = memo->document()->toRawText();
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return text;
+}
+
+void setMemoText(QPlainTextEdit* memo, const QString& text)
+{
+    if (!text.contains(u'\r')) {
+        memo->setPlainText(text);
+        return;
+    }
+    QString lines = text;
+    lines.replace(u"\r\n"_s, u"\n"_s);
+    lines.replace(u'\r', u'\n');
+    memo->setPlainText(lines);
+}
+
+QString boundText(const QString& text)
+{
+    return text.isNull() ? u""_s : text;
+}
+
+namespace {
+
+// Qt's box keeps its index while the user types over the entry's text.
+const char* const typedProperty = "zeltKindTyped";
+
+void setTyped(QComboBox* box, bool typed)
+{
+    box->setProperty(typedProperty, typed);
+}
+
+} // namespace
+
+void trackKindTyping(QComboBox* box)
+{
+    // Typed text stays typed text: Qt would count a completed name, or a typed one that equals an
+    // entry's once the field is left, as a pick.
+    box->setCompleter(nullptr);
+    QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
+    QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, [box] { setTyped(box, true); });
+    QObject::connect(box, &QComboBox::activated, box, [box] { setTyped(box, false); });
+}
+
+int chosenKind(const QComboBox* box)
+{
+    if (box->property(typedProperty).toBool())
+        return -1;
+    return box->currentIndex();
+}
+
+void chooseKind(QComboBox* box, int index)
+{
+    if (index < 0) {
+        // Qt's box would empty its text also when no entry was chosen.
+        if (chosenKind(box) >= 0)
+            box->setCurrentIndex(-1);
+        return;
+    }
+    box->setCurrentIndex(index);
+    box->setEditText(box->itemText(index));
+    setTyped(box, false);
+}
+
+QString chosenKindName(const QComboBox* box)
+{
+    const int index = chosenKind(box);
+    return index >= 0 ? box->itemText(index) : QString();
+}
+
+bool checkItemInput(QWidget* parent, QPlainTextEdit* name, QLineEdit* serial)
+{
+    if (trimControls(memoText(name)).isEmpty()) {
+        MessageBox::warning(parent, u"Wpisz nazwę przedmiotu."_s);
+        name->setFocus();
+        return false;
+    }
+    if (trimControls(serial->text()).isEmpty()) {
+        MessageBox::warning(parent, u"Wpisz numer seryjny przedmiotu\nlub \"-\" jeśli brak."_s);
+        serial->setFocus();
+        return false;
+    }
+    return true;
+}

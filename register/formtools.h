@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+// The item list's statement when no search is in force.
+extern const QString itemListSql;
+
+// Removes every character with a code of 32 or less from both ends.
+QString trimControls(const QString& text);
+
+// The forms were laid out for a compact face; this size keeps every caption inside its control.
+QFont formFont();
+
+// Positions inside a group box count from its client area, below the caption.
+void placeChildrenInClientArea(QGroupBox* box);
+
+// A memo's text exactly as typed, its line breaks as line feeds. toPlainText would turn a no-break
+// space into a blank.
+QString memoText(const QPlainTextEdit* memo);
+// Shows a stored text; a carriage return, alone or before a line feed, is one line break.
+void setMemoText(QPlainTextEdit* memo, const QString& text);
+
+// A text to bind: an empty field gives the empty text, never NULL (Qt binds a null string as NULL).
+QString boundText(const QString& text);
+
+// Makes text typed into a kind box count as no chosen entry until an entry is picked again.
+void trackKindTyping(QComboBox* box);
+// The entry chosen in a kind box, -1 for none.
+int chosenKind(const QComboBox* box);
+// Chooses the entry, showing its text; choosing none empties the text only when an entry was chosen.
+void chooseKind(QComboBox* box, int index);
+// The chosen entry's text, or the empty text when none is chosen.
+QString chosenKindName(const QComboBox* box);
+
+// The two checks of an item's input, in order: a name, then a serial number, each judged trimmed. The
+// first that fails warns and moves the focus to its field; false then.
+bool checkItemInput(QWidget* parent, QPlainTextEdit* name, QLineEdit* serial);
