@@ -1,0 +1,248 @@
+// Deleting an item with its photo rows and its photo folder.
+
+#include "support/testsupport.h"
+
+#include "platform/query.h"
+#include "platform/switch.h"
+#include "register/main.h"
+#include "ui_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestDeleteItem : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void question();
+    void answerOtherThanYesChangesNothing_data();
+    void answerOtherThanYesChangesNothing();
+    void deletesRowsAndFolder();
+    void folderThatIsALinkLosesTheLinkOnly();
+    void withoutPhotoFolders();
+    void emptyListAsksNothing();
+    void failedDeletionChangesNothing_data();
+    void failedDeletionChangesNothing();
+
+private:
+    QString itemFolder(qint64 id) const { return m_home->fotoDir() + u'/' + QString::number(id); }
+    static void writeFile(const QString& path, const QByteArray& content = "jpeg");
+    qint64 count(const QString& sql) { return m_db->scalar(sql).toLongLong(); }
+    void chooseUsun() const;
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<SideConnection> m_db;
+    std::unique_ptr<TForm1> m_form;
+    QTemporaryDir m_outside;
+};
+
+void TestDeleteItem::init()
+{
+    m_home = std::make_unique<TempHome>();
+    createRegister(*m_home);
+    m_db = std::make_unique<SideConnection>(m_home->databaseFile());
+    addItem(*m_db, u"Rower\nszosowy"_s, u"R-1"_s); // 1
+    addItem(*m_db, u"Telefon"_s, u"T-2"_s);        // 2
+    addItem(*m_db, u"Rower miejski"_s, u"R-3"_s);  // 3
+    for (const qint64 id : {1, 2, 3, 0}) {
+        for (int slot = 1; slot <= 2; ++slot)
+            m_db->exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (?, ?, ?)"_s,
+                       {id, u"zdj%1.jpg"_s.arg(slot), slot});
+    }
+    startSeams();
+    m_form = startMainWindow();
+    QVERIFY(!m_form->startupFailed());
+
+    // Item 1's folder: photos, a nested folder and a link to a folder outside the register.
+    QVERIFY(QDir().mkpath(itemFolder(1) + u"/stare/starsze"_s));
+    writeFile(itemFolder(1) + u"/zdj1.jpg"_s);
+    writeFile(itemFolder(1) + u"/stare/starsze/zdj0.jpg"_s);
+    writeFile(m_outside.path() + u"/cudze.jpg"_s);
+    QVERIFY(QFile::link(m_outside.path(), itemFolder(1) + u"/link"_s));
+    QVERIFY(QDir().mkpath(itemFolder(2)));
+    writeFile(itemFolder(2) + u"/zdj1.jpg"_s);
+}
+
+void TestDeleteItem::cleanup()
+{
+    finishSeams();
+    m_form.reset();
+    m_db.reset();
+    m_home.reset();
+}
+
+void TestDeleteItem::writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+void TestDeleteItem::chooseUsun() const
+{
+    QAction* entry = m_form->ui->MenuItemUsun;
+    QVERIFY(entry->isEnabled());
+    QVERIFY(m_form->PopupMenu2->actions().contains(entry));
+    entry->trigger();
+}
+
+void TestDeleteItem::question()
+{
+    MessageBox::setNextAnswer(QMessageBox::No);
+    chooseUsun();
+    const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, u"Skasować Rower\nszosowy wraz ze zdjęciami?"_s);
+    QCOMPARE(shown[0].icon, MessageBox::Question);
+    QCOMPARE(shown[0].title, u"Confirmation"_s);
+    QCOMPARE(shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(shown[0].defaultButton, QMessageBox::No);
+}
+
+void TestDeleteItem::answerOtherThanYesChangesNothing_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("No") << QMessageBox::No;
+    QTest::newRow("Escape or the frame") << QMessageBox::NoButton;
+}
+
+void TestDeleteItem::answerOtherThanYesChangesNothing()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+
+    m_form->ZQuery1->setCurrentRow(1);
+    MessageBox::setNextAnswer(answer);
+    chooseUsun();
+    QCOMPARE(MessageBox::takeShown().size(), 1);
+
+    QCOMPARE(count(u"SELECT count(*) FROM tvr_data"_s), 3);
+    QCOMPARE(count(u"SELECT count(*) FROM tvr_images"_s), 8);
+    QVERIFY(QFileInfo::exists(itemFolder(2) + u"/zdj1.jpg"_s));
+    QCOMPARE(m_form->ZQuery1->currentRow(), 1);
+}
+
+void TestDeleteItem::deletesRowsAndFolder()
+{
+    m_form->ui->Edit1->setText(u"rower"_s); // items 1 and 3
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTest::mouseClick(m_form->ui->ECSwitch1, Qt::LeftButton);
+    QVERIFY(m_form->ui->ECSwitch1->isChecked());
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    chooseUsun();
+    QCOMPARE(MessageBox::takeShown().size(), 1);
+
+    QCOMPARE(count(u"SELECT count(*) FROM tvr_data WHERE id = 1"_s), 0);
+    QCOMPARE(count(u"SELECT count(*) FROM tvr_images WHERE data_id = 1"_s), 0);
+    QCOMPARE(count(u"SELECT count(*) FROM tvr_data"_s), 2);
+    QCOMPARE(count(u"SELECT count(*) FROM tvr_images"_s), 6);
+    QVERIFY(!QFileInfo::exists(itemFolder(1)));
+    // The link went as an entry; what it pointed to is untouched, as is another item's folder.
+    QVERIFY(QFileInfo::exists(m_outside.path() + u"/cudze.jpg"_s));
+    QVERIFY(QFileInfo::exists(itemFolder(2) + u"/zdj1.jpg"_s));
+
+    // The list reopens with the search in force, its first row current and shown; edit mode stays.
+    QCOMPARE(m_form->ZQuery1->rowCount(), 1);
+    QCOMPARE(m_form->ZQuery1->fieldAsInteger(u"id"_s), 3);
+    QCOMPARE(m_form->ui->Memo1->toPlainText(), u"Rower miejski"_s);
+    QVERIFY(m_form->ui->ECSwitch1->isChecked());
+}
+
+void TestDeleteItem::folderThatIsALinkLosesTheLinkOnly()
+{
+    QVERIFY(QDir(itemFolder(1)).removeRecursively());
+    QVERIFY(QFile::link(m_outside.path(), itemFolder(1)));
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    chooseUsun();
+    QCOMPARE(MessageBox::takeShown().size(), 1);
+
+    QVERIFY(!QFileInfo(itemFolder(1)).isSymLink());
+    QVERIFY(!QFileInfo::exists(itemFolder(1)));
+    QVERIFY(QFileInfo::exists(m_outside.path() + u"/cudze.jpg"_s));
+    QCOMPARE(count(u"SELECT count(*) FROM tvr_data WHERE id = 1"_s), 0);
+}
+
+void TestDeleteItem::withoutPhotoFolders()
+{
+    // Item 3 has no folder, and the photo folder itself is gone: the deletion makes it again, empty.
+    QVERIFY(QDir(m_home->fotoDir()).removeRecursively());
+    m_form->ZQuery1->setCurrentRow(2);
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    chooseUsun();
+    QCOMPARE(MessageBox::takeShown().size(), 1);
+
+    QCOMPARE(count(u"SELECT count(*) FROM tvr_data WHERE id = 3"_s), 0);
+    QCOMPARE(count(u"SELECT count(*) FROM tvr_images WHERE data_id = 3"_s), 0);
+    QVERIFY(QFileInfo(m_home->fotoDir()).isDir());
+    QVERIFY(QDir(m_home->fotoDir()).isEmpty());
+}
+
+void TestDeleteItem::emptyListAsksNothing()
+{
+    QVERIFY(QDir().mkpath(itemFolder(0)));
+    m_form->ui->Edit1->setText(u"zzz"_s);
+    QVERIFY(m_form->ZQuery1->isEmpty());
+    chooseUsun();
+
+    const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, u"Brak zaznaczonego rekordu."_s);
+    QCOMPARE(shown[0].icon, MessageBox::NoIcon);
+    // Nothing of the id 0 is touched.
+    QCOMPARE(count(u"SELECT count(*) FROM tvr_images WHERE data_id = 0"_s), 2);
+    QVERIFY(QFileInfo(itemFolder(0)).isDir());
+}
+
+void TestDeleteItem::failedDeletionChangesNothing_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("undo");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("database locked by another writer") << u"BEGIN IMMEDIATE"_s << u"ROLLBACK"_s
+                                                       << u"database is locked"_s;
+    // The photo rows go first; the item row then fails.
+    QTest::newRow("second statement fails")
+        << u"CREATE TRIGGER keep BEFORE DELETE ON tvr_data BEGIN SELECT RAISE(ABORT, 'item kept'); END"_s
+        << u"DROP TRIGGER keep"_s << u"item kept"_s;
+}
+
+void TestDeleteItem::failedDeletionChangesNothing()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, undo);
+    QFETCH(QString, message);
+
+    m_db->exec(cause);
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    chooseUsun();
+    const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].icon, MessageBox::Critical);
+    QVERIFY2(shown[1].text.contains(message), qPrintable(shown[1].text));
+    m_db->exec(undo);
+
+    QCOMPARE(count(u"SELECT count(*) FROM tvr_data"_s), 3);
+    QCOMPARE(count(u"SELECT count(*) FROM tvr_images WHERE data_id = 1"_s), 2);
+    QVERIFY(QFileInfo::exists(itemFolder(1) + u"/zdj1.jpg"_s));
+    QVERIFY(QFileInfo::exists(itemFolder(1) + u"/stare/starsze/zdj0.jpg"_s));
+    // The list shows the same item still, and a second try deletes it.
+    QVERIFY(m_form->ZQuery1->isOpen());
+    QCOMPARE(m_form->ZQuery1->fieldAsInteger(u"id"_s), 1);
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    chooseUsun();
+    QCOMPARE(MessageBox::takeShown().size(), 1);
+    QCOMPARE(count(u"SELECT count(*) FROM tvr_data WHERE id = 1"_s), 0);
+    QVERIFY(!QFileInfo::exists(itemFolder(1)));
+}
+
+ZELT_TEST_MAIN(TestDeleteItem)
+#include "test_deleteitem.moc"
