@@ -1,5 +1,6 @@
 #include "formtools.h"
 
+#include "platform/application.h"
 #include "platform/messagebox.h"
 
 #include <QComboBox>
@@ -83,8 +84,8 @@ void trackKindTyping(QComboBox* box)
     // entry's once the field is left, as a pick.
     box->setCompleter(nullptr);
     QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
-    QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, [box] { setTyped(box, true); });
-    QObject::connect(box, &QComboBox::activated, box, [box] { setTyped(box, false); });
+    connectGuarded(box->lineEdit(), &QLineEdit::textEdited, box, [box] { setTyped(box, true); });
+    connectGuarded(box, &QComboBox::activated, box, [box] { setTyped(box, false); });
 }
 
 int chosenKind(const QComboBox* box)

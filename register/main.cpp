@@ -75,8 +75,8 @@ TForm1::TForm1(QWidget* parent)
     connectAction(ui->MenuItemUsun, &QAction::triggered, this, &TForm1::MenuItemUsunClick);
     // A pick from the drop-down or typing in the box is a choice of kind that the save must honour.
     trackKindTyping(ui->ComboBox1);
-    connect(ui->ComboBox1, &QComboBox::activated, this, [this] { m_kindTouched = true; });
-    connect(ui->ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { m_kindTouched = true; });
+    connectGuarded(ui->ComboBox1, &QComboBox::activated, this, [this] { m_kindTouched = true; });
+    connectGuarded(ui->ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { m_kindTouched = true; });
 }
 
 TForm1::~TForm1()
@@ -112,8 +112,8 @@ void TForm1::buildPopupMenus()
     PopupMenu2->addActions({ui->MenuItemDodaj, ui->MenuItemUsun});
     PopupMenu2->addSeparator()->setObjectName(u"Separator2"_s);
     PopupMenu2->addAction(ui->MenuItemZakoncz);
-    connect(ui->RxDBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu2->popup(ui->RxDBGrid1->viewport()->mapToGlobal(pos)); });
+    connectGuarded(ui->RxDBGrid1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& pos) { PopupMenu2->popup(ui->RxDBGrid1->viewport()->mapToGlobal(pos)); });
 
     const QList<QAction*> options = ui->MenuItem1->actions();
     if (options.size() == 3)
