@@ -45,6 +45,8 @@ public:
     void refresh();
     // Runs a statement that returns no rows.
     void execSql();
+    // The rows the last execSql() inserted, changed or deleted; 0 after one that failed.
+    int rowsAffected() const { return m_rowsAffected; }
 
     int rowCount() const { return m_rowCount; }
     bool isEmpty() const { return m_rowCount == 0; }
@@ -65,7 +67,7 @@ public:
     QVariant value(int row, int keptColumn) const { return m_columns[keptColumn][row]; }
     int keptColumn(const QString& field) const;
 
-    // A field of the current row: null on an empty query.
+    // A field of the current row: null on an empty query; DatabaseError for a field the statement lacks.
     QVariant field(const QString& name) const;
     QString fieldAsString(const QString& name) const;
     qint64 fieldAsInteger(const QString& name) const;
@@ -93,6 +95,7 @@ private:
     QString m_keyField;
 
     bool m_open = false;
+    int m_rowsAffected = 0;
     int m_rowCount = 0;
     int m_current = -1;
     QStringList m_fieldNames;

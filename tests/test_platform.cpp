@@ -31,6 +31,13 @@ private slots:
     void connectFailures();
     void openReleasesTheStatement();
     void keptFieldsAndFieldsByKey();
+    void keptFieldTheStatementLacks_data();
+    void keptFieldTheStatementLacks();
+    void fieldByKeyTheStatementLacks_data();
+    void fieldByKeyTheStatementLacks();
+    void statementEndingsAreWrapped_data();
+    void statementEndingsAreWrapped();
+    void rowsAffected();
     void navigation();
     void signals_();
     void refreshKeepsTheRowByKey();
@@ -175,6 +182,135 @@ void TestPlatform::keptFieldsAndFieldsByKey()
     QCOMPARE(list.sql(), u"SELECT * FROM tvr_data WHERE nazwa LIKE :p"_s);
     QCOMPARE(list.rowCount(), 1);
     QCOMPARE(list.fieldAsString(u"opis"_s), u"opis 5"_s);
+}
+
+void TestPlatform::keptFieldTheStatementLacks_data()
+{
+    QTest::addColumn<QString>("alter");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("column gone from the table") << u"ALTER TABLE tvr_data DROP COLUMN is_active"_s
+                                                << u"SELECT * FROM tvr_data"_s << u"no such column: is_active"_s;
+    QTest::newRow("column not selected") << QString() << u"SELECT id, nazwa FROM tvr_data"_s
+                                         << u"no such column: is_active"_s;
+    QTest::newRow("key not selected") << QString() << u"SELECT nazwa, is_active FROM tvr_data"_s
+                                      << u"no such column: id"_s;
+}
+
+void TestPlatform::keptFieldTheStatementLacks()
+{
+    // A double-quoted name the statement lacks would read back as its own text in every row.
+    QFETCH(QString, alter);
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    if (!alter.isEmpty())
+        m_db->exec(alter);
+    Query list(m_connection.get());
+    list.setSql(sql);
+    list.setKeptFields({u"nazwa"_s, u"is_active"_s}, u"id"_s);
+    try {
+        list.open();
+        QFAIL(qPrintable(u"opened; is_active reads "_s + list.value(0, u"is_active"_s).toString()));
+    } catch (const DatabaseError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), message);
+    }
+    QVERIFY(!list.isOpen());
+    QCOMPARE(list.rowCount(), 0);
+}
+
+void TestPlatform::fieldByKeyTheStatementLacks_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QString>("sqlAfterOpen"); // the statement in force when the field is asked for
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    const QStringList kept{u"nazwa"_s};
+    QTest::newRow("read by key") << u"SELECT * FROM tvr_data"_s << kept << QString() << u"brak"_s
+                                 << u"no such column: brak"_s;
+    QTest::newRow("read by key, narrower statement")
+        << u"SELECT id, nazwa, opis FROM tvr_data"_s << kept << QString() << u"marka"_s << u"no such column: marka"_s;
+    QTest::newRow("statement without its key")
+        << u"SELECT * FROM tvr_data"_s << kept << u"SELECT nazwa, opis FROM tvr_data"_s << u"opis"_s
+        << u"no such column: id"_s;
+    QTest::newRow("every column held") << u"SELECT id, nazwa FROM tvr_rodzaj"_s << QStringList() << QString()
+                                       << u"opis"_s << u"no such column: opis"_s;
+}
+
+void TestPlatform::fieldByKeyTheStatementLacks()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, kept);
+    QFETCH(QString, sqlAfterOpen);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    Query list(m_connection.get());
+    list.setSql(sql);
+    if (!kept.isEmpty())
+        list.setKeptFields(kept, u"id"_s);
+    list.open();
+    list.setCurrentRow(1);
+    if (!sqlAfterOpen.isEmpty())
+        list.setSql(sqlAfterOpen);
+    try {
+        const QVariant value = list.field(name);
+        QFAIL(qPrintable(u"read as \""_s + value.toString() + u"\", null: "_s + (value.isNull() ? u"yes"_s : u"no"_s)));
+    } catch (const DatabaseError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), message);
+    }
+    QCOMPARE(list.recNo(), 2); // the query stays as it was
+}
+
+void TestPlatform::statementEndingsAreWrapped_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow(";") << u"SELECT * FROM tvr_data;"_s;
+    QTest::newRow("; and whitespace") << u"SELECT * FROM tvr_data ;\n\t "_s;
+    QTest::newRow("line comment") << u"SELECT * FROM tvr_data -- wszystkie"_s;
+    QTest::newRow("; in a line comment") << u"SELECT * FROM tvr_data -- wszystkie;"_s;
+    QTest::newRow("; then a line comment") << u"SELECT * FROM tvr_data; -- wszystkie; \n"_s;
+    QTest::newRow("block comment") << u"SELECT * FROM tvr_data /* wszystkie; */"_s;
+    QTest::newRow("; then a block comment") << u"SELECT * FROM tvr_data;/* wszystkie */ ;"_s;
+    QTest::newRow("block comment to the end") << u"SELECT * FROM tvr_data; /* wszystkie"_s;
+    QTest::newRow("comment marks in text") << u"SELECT * FROM tvr_data WHERE opis <> '-- /* ;'"_s;
+    QTest::newRow("comment marks in names") << u"SELECT *, 1 AS \"--\", 2 AS [/*], 3 AS `;` FROM tvr_data;"_s;
+    QTest::newRow("comment inside") << u"SELECT * -- wszystkie kolumny\nFROM tvr_data /* bez warunku */ ;"_s;
+}
+
+void TestPlatform::statementEndingsAreWrapped()
+{
+    QFETCH(QString, sql);
+    Query list(m_connection.get());
+    list.setSql(sql);
+    list.setKeptFields({u"nazwa"_s, u"is_active"_s}, u"id"_s);
+    QVERIFY_THROWS_NO_EXCEPTION(list.open());
+    QCOMPARE(list.sql(), sql);
+    QCOMPARE(list.rowCount(), 5);
+    QCOMPARE(list.value(4, u"nazwa"_s).toString(), u"Przedmiot 5"_s);
+    list.setCurrentRow(2);
+    QCOMPARE(list.fieldAsString(u"opis"_s), u"opis 3"_s); // the read by key wraps it as well
+    list.refresh();
+    QCOMPARE(list.fieldAsInteger(u"id"_s), 3);
+}
+
+void TestPlatform::rowsAffected()
+{
+    Query update(m_connection.get());
+    QCOMPARE(update.rowsAffected(), 0);
+    update.setSql(u"UPDATE tvr_data SET opis = 'x' WHERE id >= :id"_s);
+    update.setParam(u"id"_s, 3);
+    update.execSql();
+    QCOMPARE(update.rowsAffected(), 3);
+    update.setParam(u"id"_s, 99);
+    update.execSql();
+    QCOMPARE(update.rowsAffected(), 0); // an update that changed no row
+    update.setSql(u"DELETE FROM tvr_data WHERE id = :id"_s);
+    update.setParam(u"id"_s, 5);
+    update.execSql();
+    QCOMPARE(update.rowsAffected(), 1);
+    update.setSql(u"UPDATE tvr_brak SET opis = 'x'"_s);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, update.execSql());
+    QCOMPARE(update.rowsAffected(), 0);
 }
 
 void TestPlatform::navigation()
