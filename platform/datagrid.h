@@ -1,11 +1,12 @@
 #pragma once
 
+#include "query.h"
+
 #include <QAbstractTableModel>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTableView>
-
-class Query;
 
 struct GridColumn
 {
@@ -14,7 +15,8 @@ struct GridColumn
     int width = -1; // -1: the grid's default
 };
 
-// The rows of a Query as a table; the vertical header marks the current row.
+// The rows of a Query as a table; the vertical header marks the current row. A query that is destroyed
+// reads as no rows.
 class QueryModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -33,8 +35,9 @@ public:
 private:
     void mapColumns();
     void markCurrentRow(int row);
+    void dropQuery();
 
-    Query* m_query;
+    QPointer<Query> m_query;
     QList<GridColumn> m_columns;
     QList<int> m_keptColumn; // per grid column, its place among the query's fields, -1 when absent
     int m_markedRow = -1;
@@ -60,7 +63,7 @@ private:
     void followQuery(int row);
     void applyColumnWidths();
 
-    Query* m_query = nullptr;
+    QPointer<Query> m_query;
     QueryModel* m_model = nullptr;
     bool m_following = false;
 };

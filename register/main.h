@@ -31,12 +31,12 @@ public:
     // Reads go through the first connection; item and photo writes through the second.
     std::unique_ptr<Connection> ZConnection1;
     std::unique_ptr<Connection> ZConnectionUpdate;
-    Query* ZQuery1;     // the item list; its current row is the current item
-    Query* ZQuery2;     // working query of the kind lookups and the photo slots
-    Query* ZQueryUpdate; // item and photo writes
+    Query* ZQuery1 = nullptr;      // the item list; its current row is the current item
+    Query* ZQuery2 = nullptr;      // working query of the kind lookups and the photo slots
+    Query* ZQueryUpdate = nullptr; // item and photo writes
 
-    QMenu* PopupMenu1; // on the photo thumbnails
-    QMenu* PopupMenu2; // on the item grid
+    QMenu* PopupMenu1 = nullptr; // on the photo thumbnails
+    QMenu* PopupMenu2 = nullptr; // on the item grid
 
     // Set when the database could not be created at start-up: the program then ends with this reason.
     bool startupFailed() const { return !m_startupFailure.isEmpty(); }

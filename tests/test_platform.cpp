@@ -11,6 +11,7 @@
 #include "platform/query.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -46,6 +47,7 @@ private slots:
 
     void modelFollowsTheQuery();
     void gridRebinding();
+    void gridOutlivesItsQuery();
     void imageBoxFitsAndCentres();
     void imageBoxRejectsUnreadableFiles();
     void switchReportsEachChange();
@@ -470,6 +472,39 @@ void TestPlatform::gridRebinding()
     grid.setCurrentIndex(grid.model()->index(1, 0));
     QCOMPARE(second.currentRow(), 1);
     QCOMPARE(first.currentRow(), 3);
+}
+
+void TestPlatform::gridOutlivesItsQuery()
+{
+    auto* list = new Query(m_connection.get());
+    list->setSql(u"SELECT * FROM tvr_data"_s);
+    DataGrid grid;
+    grid.setDataSource(list, {{u"id"_s, u"id"_s}, {u"nazwa"_s, u"nazwa"_s}}, u"id"_s);
+    list->open();
+    list->setCurrentRow(2);
+    QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    grid.resize(300, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy resets(grid.model(), &QAbstractItemModel::modelReset);
+
+    delete list;
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(grid.dataSource(), nullptr);
+    QCOMPARE(grid.model()->rowCount(), 0);
+    QVERIFY(!grid.currentIndex().isValid());
+    grid.viewport()->repaint();
+    grid.verticalHeader()->viewport()->repaint();
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QVERIFY(!grid.currentIndex().isValid());
+
+    // The grid takes another query as before.
+    Query second(m_connection.get());
+    second.setSql(u"SELECT * FROM tvr_data"_s);
+    grid.setDataSource(&second, {{u"nazwa"_s, u"nazwa"_s}}, u"id"_s);
+    second.open();
+    QCOMPARE(grid.model()->rowCount(), 5);
+    QCOMPARE(grid.currentIndex().row(), 0);
 }
 
 void TestPlatform::imageBoxFitsAndCentres()
