@@ -167,6 +167,11 @@ void DataGrid::setDataSource(Query* query, const QList<GridColumn>& columns, con
     followQuery(query->currentRow());
 }
 
+void DataGrid::keyboardSearch(const QString& search)
+{
+    Q_UNUSED(search);
+}
+
 void DataGrid::applyColumnWidths()
 {
     const auto& columns = m_model->columns();

@@ -59,6 +59,10 @@ public:
     Query* dataSource() const { return m_query; }
     QueryModel* queryModel() const { return m_model; }
 
+protected:
+    // The grid only browses: typed letters do not jump to a matching row.
+    void keyboardSearch(const QString& search) override;
+
 private:
     void followQuery(int row);
     void applyColumnWidths();

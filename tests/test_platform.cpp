@@ -47,6 +47,8 @@ private slots:
 
     void modelFollowsTheQuery();
     void gridRebinding();
+    void typingInTheGridMovesNothing_data();
+    void typingInTheGridMovesNothing();
     void gridOutlivesItsQuery();
     void imageBoxFitsAndCentres();
     void imageBoxRejectsUnreadableFiles();
@@ -472,6 +474,30 @@ void TestPlatform::gridRebinding()
     grid.setCurrentIndex(grid.model()->index(1, 0));
     QCOMPARE(second.currentRow(), 1);
     QCOMPARE(first.currentRow(), 3);
+}
+
+void TestPlatform::typingInTheGridMovesNothing_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("id column") << 0 << u"4"_s;
+    QTest::newRow("name column") << 1 << u"Przedmiot 3"_s;
+    QTest::newRow("name column, first letter") << 1 << u"p"_s;
+}
+
+void TestPlatform::typingInTheGridMovesNothing()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    Query list(m_connection.get());
+    list.setSql(u"SELECT * FROM tvr_data"_s);
+    DataGrid grid;
+    grid.setDataSource(&list, {{u"id"_s, u"id"_s}, {u"nazwa"_s, u"nazwa"_s}}, u"id"_s);
+    list.open();
+    grid.setCurrentIndex(grid.model()->index(0, column));
+    QTest::keyClicks(&grid, typed);
+    QCOMPARE(grid.currentIndex(), grid.model()->index(0, column));
+    QCOMPARE(list.currentRow(), 0);
 }
 
 void TestPlatform::gridOutlivesItsQuery()
