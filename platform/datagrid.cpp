@@ -72,7 +72,16 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
     if (kept < 0)
         return {};
     const QVariant value = m_query->value(index.row(), kept);
-    return value.isNull() ? QVariant() : value;
+    if (value.isNull())
+        return {};
+    if (role == Qt::DisplayRole && value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.size() > displayedLength) {
+            // Never half of a character made of two code units.
+            return text.left(text[displayedLength - 1].isHighSurrogate() ? displayedLength - 1 : displayedLength);
+        }
+    }
+    return value;
 }
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const

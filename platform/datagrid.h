@@ -22,6 +22,10 @@ class QueryModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    // The most of a text that is displayed: far more than the widest cell shows, while laying out a text of
+    // a million characters on every paint would stall the window. The edit role gives the whole text.
+    static constexpr qsizetype displayedLength = 1000;
+
     QueryModel(Query* query, QList<GridColumn> columns, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -49,6 +49,8 @@ private slots:
     void gridRebinding();
     void typingInTheGridMovesNothing_data();
     void typingInTheGridMovesNothing();
+    void longTextIsDisplayedInPart_data();
+    void longTextIsDisplayedInPart();
     void gridOutlivesItsQuery();
     void imageBoxFitsAndCentres();
     void imageBoxRejectsUnreadableFiles();
@@ -498,6 +500,40 @@ void TestPlatform::typingInTheGridMovesNothing()
     QTest::keyClicks(&grid, typed);
     QCOMPARE(grid.currentIndex(), grid.model()->index(0, column));
     QCOMPARE(list.currentRow(), 0);
+}
+
+void TestPlatform::longTextIsDisplayedInPart_data()
+{
+    QTest::addColumn<QString>("name");
+    QString words;
+    while (words.size() < 200'000)
+        words += u"Rower górski Kross Hexagon 5.0 "_s;
+    QTest::newRow("long text") << words;
+    // A character of two code units across the cut.
+    QTest::newRow("pair at the cut") << QString(QueryModel::displayedLength - 1, u'a') + u"😀"_s + words;
+}
+
+void TestPlatform::longTextIsDisplayedInPart()
+{
+    QFETCH(QString, name);
+    m_db->exec(u"UPDATE tvr_data SET nazwa = ? WHERE id = 2"_s, {name});
+    Query list(m_connection.get());
+    list.setSql(u"SELECT * FROM tvr_data"_s);
+    DataGrid grid;
+    grid.setDataSource(&list, {{u"nazwa"_s, u"nazwa"_s, 2000}}, u"id"_s);
+    list.open();
+    const QModelIndex cell = grid.model()->index(1, 0);
+
+    const QString shown = cell.data(Qt::DisplayRole).toString();
+    QVERIFY(shown.size() <= QueryModel::displayedLength);
+    QVERIFY(name.startsWith(shown));
+    // Still more than a cell as wide as the column, set wider than any window, can show.
+    QVERIFY(grid.fontMetrics().horizontalAdvance(shown) > grid.columnWidth(0));
+    QVERIFY(!shown.back().isHighSurrogate());
+    // What is stored stays whole.
+    QCOMPARE(cell.data(Qt::EditRole).toString(), name);
+    QCOMPARE(list.value(1, u"nazwa"_s).toString(), name);
+    QCOMPARE(grid.model()->index(0, 0).data().toString(), u"Przedmiot 1"_s);
 }
 
 void TestPlatform::gridOutlivesItsQuery()
