@@ -1,6 +1,6 @@
-// The register at 100,000 items: opening the list, one search keystroke, start-up to the first window
-// and the memory held afterwards. Each figure is printed with its limit and, where there is one, the raw
-// SQLite pass it is compared with, measured in the same run.
+// The register at 100,000 items: opening the list, one search keystroke, a keystroke in the grid beside a
+// very long name, start-up to the first window and the memory held afterwards. Each figure is printed with
+// its limit and, where there is one, the raw SQLite pass it is compared with, measured in the same run.
 
 #include "genregister.h"
 
@@ -20,8 +20,11 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -45,6 +48,8 @@ constexpr double listMaxRatio = 3;
 constexpr double searchMaxRatio = 2;
 constexpr double startupMaxMs = 300;
 constexpr double residentMaxMb = 100;
+constexpr double longNameMaxMs = 50;
+constexpr int longNameLength = 1'000'000;
 
 // The statements as the program writes them, and the same reduced to the grid's three columns. The
 // program's dataset reads only those columns, and SQLite fetches "SELECT *" noticeably slower than three
@@ -131,10 +136,13 @@ bool listRedrawn(benchmark::State& state, bool painted)
 class RawDatabase
 {
 public:
-    explicit RawDatabase(const QString& file)
+    explicit RawDatabase(const QString& file, int flags = SQLITE_OPEN_READONLY)
     {
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+            const std::string message = sqlite3_errmsg(m_db);
+            sqlite3_close(m_db);
+            throw std::runtime_error(message);
+        }
     }
     ~RawDatabase() { sqlite3_close(m_db); }
     RawDatabase(const RawDatabase&) = delete;
@@ -287,6 +295,35 @@ std::unique_ptr<TForm1> startMainWindow(benchmark::State& state)
     if (!form)
         state.SkipWithError(qPrintable(error));
     return form;
+}
+
+// The name of an item, read through a connection of its own.
+QString itemName(sqlite3* db, qint64 id)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT nazwa FROM tvr_data WHERE id = ?1", -1, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_bind_int64(statement, 1, id);
+    QString name;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                 sqlite3_column_bytes(statement, 0));
+    sqlite3_finalize(statement);
+    return name;
+}
+
+void renameItem(sqlite3* db, qint64 id, const QString& name)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "UPDATE tvr_data SET nazwa = ?1 WHERE id = ?2", -1, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    const QByteArray utf8 = name.toUtf8();
+    sqlite3_bind_text(statement, 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(statement, 2, id);
+    const int rc = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errmsg(db));
 }
 
 // ---- comparisons ------------------------------------------------------------------------------------
@@ -488,6 +525,87 @@ void BM_SearchKeystroke_Form(benchmark::State& state, const char* term)
 }
 BENCHMARK_CAPTURE(BM_SearchKeystroke_Form, Kross, "Kross")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchKeystroke_Form, Topstone, "Topstone")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- a keystroke in the grid beside a very long name -------------------------------------------------
+
+// A name of the given length made of ordinary words, so that the text is laid out as a real one would be.
+QString nameOfLength(int length)
+{
+    const QString words = u"Rower górski Kross Hexagon 5.0 "_s;
+    QString name;
+    name.reserve(length);
+    while (name.size() < length)
+        name += words;
+    name.truncate(length);
+    return name;
+}
+
+// The first item is named with the given number of characters (0: its generated name) and the window
+// started; each iteration is one arrow key in the grid, moving the current row on or off that item, and
+// the grid drawn again. The first item's name is put back afterwards.
+void BM_LongNameKeystroke(benchmark::State& state)
+{
+    if (!ensureRegister(state))
+        return;
+    const int length = static_cast<int>(state.range(0));
+    std::unique_ptr<RawDatabase> writer;
+    QString original;
+    try {
+        writer = std::make_unique<RawDatabase>(preparedRegister(), SQLITE_OPEN_READWRITE);
+        original = itemName(writer->handle(), 1);
+        if (length > 0)
+            renameItem(writer->handle(), 1, nameOfLength(length));
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    const auto restore = qScopeGuard([&] {
+        try {
+            renameItem(writer->handle(), 1, original);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "cannot put the first item's name back: %s\n", error.what());
+        }
+    });
+    std::unique_ptr<TForm1> form = startMainWindow(state);
+    if (!form)
+        return;
+    QTableView* grid = form->ui->RxDBGrid1;
+    grid->setFocus();
+    // The name column is current, so that each move draws the first item's name cell again.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid, &right);
+    if (grid->currentIndex() != grid->model()->index(0, 1)) {
+        state.SkipWithError("the name column did not become current");
+        return;
+    }
+    const int nameLength = static_cast<int>(form->ZQuery1->value(0, u"nazwa"_s).toString().size());
+    PaintWatch watch(grid->viewport());
+    double totalMs = 0;
+    int iteration = 0;
+    for (auto _ : state) {
+        watch.arm();
+        const auto start = Clock::now();
+        QKeyEvent press(QEvent::KeyPress, iteration++ % 2 == 0 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &press);
+        const bool painted = watch.wait(60s);
+        const auto end = Clock::now();
+        if (!listRedrawn(state, painted))
+            return;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        totalMs += msBetween(start, end);
+    }
+    const double ms = totalMs / static_cast<double>(state.iterations());
+    state.counters["name_chars"] = nameLength;
+    state.counters["ms"] = ms;
+    state.counters["max_ms"] = longNameMaxMs;
+    state.counters["target_met"] = ms < longNameMaxMs;
+}
+BENCHMARK(BM_LongNameKeystroke)
+    ->ArgName("chars")
+    ->Arg(0)
+    ->Arg(longNameLength)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- start-up to the first window -------------------------------------------------------------------
 

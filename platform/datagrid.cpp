@@ -1,6 +1,6 @@
 #include "datagrid.h"
 
-#include "query.h"
+#include "application.h"
 
 #include <QHeaderView>
 #include <QScopedValueRollback>
@@ -13,20 +13,32 @@ QueryModel::QueryModel(Query* query, QList<GridColumn> columns, QObject* parent)
     , m_columns(std::move(columns))
 {
     mapColumns();
-    connect(query, &Query::rowsAboutToReset, this, [this] { beginResetModel(); });
-    connect(query, &Query::rowsReset, this, [this] {
+    if (!query)
+        return;
+    connectGuarded(query, &Query::rowsAboutToReset, this, [this] { beginResetModel(); });
+    connectGuarded(query, &Query::rowsReset, this, [this] {
         mapColumns();
-        m_markedRow = m_query->currentRow();
+        m_markedRow = m_query ? m_query->currentRow() : -1;
         endResetModel();
     });
-    connect(query, &Query::currentRowChanged, this, &QueryModel::markCurrentRow);
+    connectGuarded(query, &Query::currentRowChanged, this, [this](int row) { markCurrentRow(row); });
+    connectGuarded(query, &QObject::destroyed, this, [this] { dropQuery(); });
+}
+
+void QueryModel::dropQuery()
+{
+    // The pointer is already cleared, so the rows are gone for the views before they are told.
+    beginResetModel();
+    mapColumns();
+    m_markedRow = -1;
+    endResetModel();
 }
 
 void QueryModel::mapColumns()
 {
     m_keptColumn.clear();
     for (const GridColumn& column : std::as_const(m_columns))
-        m_keptColumn.append(m_query->keptColumn(column.field));
+        m_keptColumn.append(m_query ? m_query->keptColumn(column.field) : -1);
 }
 
 void QueryModel::markCurrentRow(int row)
@@ -42,7 +54,7 @@ void QueryModel::markCurrentRow(int row)
 
 int QueryModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_query->rowCount();
+    return parent.isValid() || !m_query ? 0 : m_query->rowCount();
 }
 
 int QueryModel::columnCount(const QModelIndex& parent) const
@@ -52,7 +64,7 @@ int QueryModel::columnCount(const QModelIndex& parent) const
 
 QVariant QueryModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!m_query || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
@@ -60,7 +72,16 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
     if (kept < 0)
         return {};
     const QVariant value = m_query->value(index.row(), kept);
-    return value.isNull() ? QVariant() : value;
+    if (value.isNull())
+        return {};
+    if (role == Qt::DisplayRole && value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.size() > displayedLength) {
+            // Never half of a character made of two code units.
+            return text.left(text[displayedLength - 1].isHighSurrogate() ? displayedLength - 1 : displayedLength);
+        }
+    }
+    return value;
 }
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -141,13 +162,23 @@ void DataGrid::setDataSource(Query* query, const QList<GridColumn>& columns, con
     delete oldModel;
     applyColumnWidths();
 
-    connect(query, &Query::currentRowChanged, this, &DataGrid::followQuery);
-    connect(query, &Query::rowsReset, this, [this] { followQuery(m_query->currentRow()); });
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (!m_following && current.isValid())
-            m_query->setCurrentRow(current.row());
+    connectGuarded(query, &Query::currentRowChanged, this, [this](int row) { followQuery(row); });
+    connectGuarded(query, &Query::rowsReset, this, [this] {
+        if (m_query)
+            followQuery(m_query->currentRow());
     });
+    // Moving the query runs the handlers of its own signals, which may fail.
+    connectGuarded(selectionModel(), &QItemSelectionModel::currentChanged, this,
+                   [this](const QModelIndex& current, const QModelIndex&) {
+                       if (!m_following && current.isValid() && m_query)
+                           m_query->setCurrentRow(current.row());
+                   });
     followQuery(query->currentRow());
+}
+
+void DataGrid::keyboardSearch(const QString& search)
+{
+    Q_UNUSED(search);
 }
 
 void DataGrid::applyColumnWidths()

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "query.h"
+
 #include <QAbstractTableModel>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTableView>
-
-class Query;
 
 struct GridColumn
 {
@@ -14,12 +15,17 @@ struct GridColumn
     int width = -1; // -1: the grid's default
 };
 
-// The rows of a Query as a table; the vertical header marks the current row.
+// The rows of a Query as a table; the vertical header marks the current row. A query that is destroyed
+// reads as no rows.
 class QueryModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
+    // The most of a text that is displayed: far more than the widest cell shows, while laying out a text of
+    // a million characters on every paint would stall the window. The edit role gives the whole text.
+    static constexpr qsizetype displayedLength = 1000;
+
     QueryModel(Query* query, QList<GridColumn> columns, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -33,8 +39,9 @@ public:
 private:
     void mapColumns();
     void markCurrentRow(int row);
+    void dropQuery();
 
-    Query* m_query;
+    QPointer<Query> m_query;
     QList<GridColumn> m_columns;
     QList<int> m_keptColumn; // per grid column, its place among the query's fields, -1 when absent
     int m_markedRow = -1;
@@ -56,11 +63,15 @@ public:
     Query* dataSource() const { return m_query; }
     QueryModel* queryModel() const { return m_model; }
 
+protected:
+    // The grid only browses: typed letters do not jump to a matching row.
+    void keyboardSearch(const QString& search) override;
+
 private:
     void followQuery(int row);
     void applyColumnWidths();
 
-    Query* m_query = nullptr;
+    QPointer<Query> m_query;
     QueryModel* m_model = nullptr;
     bool m_following = false;
 };

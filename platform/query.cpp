@@ -2,7 +2,6 @@
 
 #include "database.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -11,6 +10,62 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString keyParam = u":zelt_key"_s;
+
+// A name for a statement wrapped in ours. Back-quoted, unlike double-quoted, a name the statement lacks is
+// an error ("no such column") instead of being read as a string literal of its own text.
+QString columnName(const QString& field)
+{
+    return u'`' + QString(field).replace(u'`', u"``"_s) + u'`';
+}
+
+// The statement without what follows its last token: a trailing ";", whitespace, "--" and "/* */" comments
+// (SQLite lets the last one run to the end), which would otherwise swallow or break the wrapping.
+QString innerStatement(const QString& sql)
+{
+    const qsizetype size = sql.size();
+    qsizetype end = 0; // past the last token that is not ";"
+    qsizetype i = 0;
+    while (i < size) {
+        const QChar c = sql[i];
+        if (c.isSpace() || c == u';') {
+            ++i;
+        } else if (c == u'-' && i + 1 < size && sql[i + 1] == u'-') {
+            i = sql.indexOf(u'\n', i);
+            if (i < 0)
+                break;
+        } else if (c == u'/' && i + 1 < size && sql[i + 1] == u'*') {
+            i = sql.indexOf(u"*/"_s, i + 2);
+            if (i < 0)
+                break;
+            i += 2;
+        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            // Quoted text or a quoted name runs to its closing mark; a doubled mark stands for itself.
+            const QChar close = c == u'[' ? u']' : c;
+            ++i;
+            while (i < size) {
+                if (sql[i] == close) {
+                    if (close != u']' && i + 1 < size && sql[i + 1] == close) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            end = i;
+        } else {
+            end = ++i;
+        }
+    }
+    return sql.left(end);
+}
+
+// The statement as a table of ours: on a line of its own, so that nothing in it reaches our text.
+QString fromStatement(const QString& sql)
+{
+    return u" FROM (\n"_s + innerStatement(sql) + u"\n)"_s;
+}
 
 } // namespace
 
@@ -50,11 +105,10 @@ QString Query::readSql() const
     if (m_keptFields.isEmpty())
         return m_sql;
     // The statement in force stays as given; the engine flattens the outer projection into it.
-    const QSqlDriver* driver = m_connection->handle().driver();
     QStringList columns;
     for (const QString& field : m_keptFields)
-        columns.append(driver->escapeIdentifier(field, QSqlDriver::FieldName));
-    return u"SELECT "_s + columns.join(u", "_s) + u" FROM ("_s + m_sql + u')';
+        columns.append(columnName(field));
+    return u"SELECT "_s + columns.join(u", "_s) + fromStatement(m_sql);
 }
 
 namespace {
@@ -216,16 +270,24 @@ QVariant Query::value(int row, const QString& field) const
     return m_columns[column][row];
 }
 
+namespace {
+
+DatabaseError noSuchColumn(const QString& name)
+{
+    return DatabaseError(u"no such column: "_s + name);
+}
+
+} // namespace
+
 const QSqlRecord& Query::currentRecord() const
 {
     if (!m_record) {
         auto params = m_params;
         params.emplace_back(keyParam, value(m_current, m_keyField));
-        const QString sql = u"SELECT * FROM ("_s + m_sql + u") WHERE "_s
-            + m_connection->handle().driver()->escapeIdentifier(m_keyField, QSqlDriver::FieldName) + u" = "_s
-            + keyParam;
+        const QString sql =
+            u"SELECT *"_s + fromStatement(m_sql) + u" WHERE "_s + columnName(m_keyField) + u" = "_s + keyParam;
         QSqlQuery query = runStatement(m_connection, sql, params);
-        query.next();
+        query.next(); // a row deleted since it was read leaves every field null
         QSqlRecord record = query.record();
         query.finish();
         m_record = std::move(record);
@@ -240,9 +302,15 @@ QVariant Query::field(const QString& name) const
     const int column = keptColumn(name);
     if (column >= 0)
         return m_columns[column][m_current];
-    if (m_keyField.isEmpty() || m_keptFields.isEmpty())
+    if (m_keptFields.isEmpty())
+        throw noSuchColumn(name); // every column of the statement is held
+    if (m_keyField.isEmpty())
         return {};
-    return currentRecord().value(name);
+    const QSqlRecord& record = currentRecord();
+    const int index = record.indexOf(name);
+    if (index < 0)
+        throw noSuchColumn(name);
+    return record.value(index);
 }
 
 QString Query::fieldAsString(const QString& name) const

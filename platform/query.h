@@ -45,7 +45,7 @@ public:
     void refresh();
     // Runs a statement that returns no rows.
     void execSql();
-    // The number of rows the last execSql() changed.
+    // The rows the last execSql() inserted, changed or deleted; 0 after one that failed.
     int rowsAffected() const { return m_rowsAffected; }
 
     int rowCount() const { return m_rowCount; }
@@ -67,7 +67,7 @@ public:
     QVariant value(int row, int keptColumn) const { return m_columns[keptColumn][row]; }
     int keptColumn(const QString& field) const;
 
-    // A field of the current row: null on an empty query.
+    // A field of the current row: null on an empty query; DatabaseError for a field the statement lacks.
     QVariant field(const QString& name) const;
     QString fieldAsString(const QString& name) const;
     qint64 fieldAsInteger(const QString& name) const;
@@ -95,10 +95,10 @@ private:
     QString m_keyField;
 
     bool m_open = false;
+    int m_rowsAffected = 0;
     int m_rowCount = 0;
     int m_current = -1;
     QStringList m_fieldNames;
     QList<QVariantList> m_columns; // one list per field of m_fieldNames
     mutable std::optional<QSqlRecord> m_record;
-    int m_rowsAffected = 0;
 };

@@ -11,6 +11,7 @@
 #include "platform/query.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -31,6 +32,13 @@ private slots:
     void connectFailures();
     void openReleasesTheStatement();
     void keptFieldsAndFieldsByKey();
+    void keptFieldTheStatementLacks_data();
+    void keptFieldTheStatementLacks();
+    void fieldByKeyTheStatementLacks_data();
+    void fieldByKeyTheStatementLacks();
+    void statementEndingsAreWrapped_data();
+    void statementEndingsAreWrapped();
+    void rowsAffected();
     void navigation();
     void signals_();
     void refreshKeepsTheRowByKey();
@@ -39,6 +47,11 @@ private slots:
 
     void modelFollowsTheQuery();
     void gridRebinding();
+    void typingInTheGridMovesNothing_data();
+    void typingInTheGridMovesNothing();
+    void longTextIsDisplayedInPart_data();
+    void longTextIsDisplayedInPart();
+    void gridOutlivesItsQuery();
     void imageBoxFitsAndCentres();
     void imageBoxRejectsUnreadableFiles();
     void switchReportsEachChange();
@@ -175,6 +188,135 @@ void TestPlatform::keptFieldsAndFieldsByKey()
     QCOMPARE(list.sql(), u"SELECT * FROM tvr_data WHERE nazwa LIKE :p"_s);
     QCOMPARE(list.rowCount(), 1);
     QCOMPARE(list.fieldAsString(u"opis"_s), u"opis 5"_s);
+}
+
+void TestPlatform::keptFieldTheStatementLacks_data()
+{
+    QTest::addColumn<QString>("alter");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("column gone from the table") << u"ALTER TABLE tvr_data DROP COLUMN is_active"_s
+                                                << u"SELECT * FROM tvr_data"_s << u"no such column: is_active"_s;
+    QTest::newRow("column not selected") << QString() << u"SELECT id, nazwa FROM tvr_data"_s
+                                         << u"no such column: is_active"_s;
+    QTest::newRow("key not selected") << QString() << u"SELECT nazwa, is_active FROM tvr_data"_s
+                                      << u"no such column: id"_s;
+}
+
+void TestPlatform::keptFieldTheStatementLacks()
+{
+    // A double-quoted name the statement lacks would read back as its own text in every row.
+    QFETCH(QString, alter);
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    if (!alter.isEmpty())
+        m_db->exec(alter);
+    Query list(m_connection.get());
+    list.setSql(sql);
+    list.setKeptFields({u"nazwa"_s, u"is_active"_s}, u"id"_s);
+    try {
+        list.open();
+        QFAIL(qPrintable(u"opened; is_active reads "_s + list.value(0, u"is_active"_s).toString()));
+    } catch (const DatabaseError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), message);
+    }
+    QVERIFY(!list.isOpen());
+    QCOMPARE(list.rowCount(), 0);
+}
+
+void TestPlatform::fieldByKeyTheStatementLacks_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QString>("sqlAfterOpen"); // the statement in force when the field is asked for
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    const QStringList kept{u"nazwa"_s};
+    QTest::newRow("read by key") << u"SELECT * FROM tvr_data"_s << kept << QString() << u"brak"_s
+                                 << u"no such column: brak"_s;
+    QTest::newRow("read by key, narrower statement")
+        << u"SELECT id, nazwa, opis FROM tvr_data"_s << kept << QString() << u"marka"_s << u"no such column: marka"_s;
+    QTest::newRow("statement without its key")
+        << u"SELECT * FROM tvr_data"_s << kept << u"SELECT nazwa, opis FROM tvr_data"_s << u"opis"_s
+        << u"no such column: id"_s;
+    QTest::newRow("every column held") << u"SELECT id, nazwa FROM tvr_rodzaj"_s << QStringList() << QString()
+                                       << u"opis"_s << u"no such column: opis"_s;
+}
+
+void TestPlatform::fieldByKeyTheStatementLacks()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, kept);
+    QFETCH(QString, sqlAfterOpen);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    Query list(m_connection.get());
+    list.setSql(sql);
+    if (!kept.isEmpty())
+        list.setKeptFields(kept, u"id"_s);
+    list.open();
+    list.setCurrentRow(1);
+    if (!sqlAfterOpen.isEmpty())
+        list.setSql(sqlAfterOpen);
+    try {
+        const QVariant value = list.field(name);
+        QFAIL(qPrintable(u"read as \""_s + value.toString() + u"\", null: "_s + (value.isNull() ? u"yes"_s : u"no"_s)));
+    } catch (const DatabaseError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), message);
+    }
+    QCOMPARE(list.recNo(), 2); // the query stays as it was
+}
+
+void TestPlatform::statementEndingsAreWrapped_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow(";") << u"SELECT * FROM tvr_data;"_s;
+    QTest::newRow("; and whitespace") << u"SELECT * FROM tvr_data ;\n\t "_s;
+    QTest::newRow("line comment") << u"SELECT * FROM tvr_data -- wszystkie"_s;
+    QTest::newRow("; in a line comment") << u"SELECT * FROM tvr_data -- wszystkie;"_s;
+    QTest::newRow("; then a line comment") << u"SELECT * FROM tvr_data; -- wszystkie; \n"_s;
+    QTest::newRow("block comment") << u"SELECT * FROM tvr_data /* wszystkie; */"_s;
+    QTest::newRow("; then a block comment") << u"SELECT * FROM tvr_data;/* wszystkie */ ;"_s;
+    QTest::newRow("block comment to the end") << u"SELECT * FROM tvr_data; /* wszystkie"_s;
+    QTest::newRow("comment marks in text") << u"SELECT * FROM tvr_data WHERE opis <> '-- /* ;'"_s;
+    QTest::newRow("comment marks in names") << u"SELECT *, 1 AS \"--\", 2 AS [/*], 3 AS `;` FROM tvr_data;"_s;
+    QTest::newRow("comment inside") << u"SELECT * -- wszystkie kolumny\nFROM tvr_data /* bez warunku */ ;"_s;
+}
+
+void TestPlatform::statementEndingsAreWrapped()
+{
+    QFETCH(QString, sql);
+    Query list(m_connection.get());
+    list.setSql(sql);
+    list.setKeptFields({u"nazwa"_s, u"is_active"_s}, u"id"_s);
+    QVERIFY_THROWS_NO_EXCEPTION(list.open());
+    QCOMPARE(list.sql(), sql);
+    QCOMPARE(list.rowCount(), 5);
+    QCOMPARE(list.value(4, u"nazwa"_s).toString(), u"Przedmiot 5"_s);
+    list.setCurrentRow(2);
+    QCOMPARE(list.fieldAsString(u"opis"_s), u"opis 3"_s); // the read by key wraps it as well
+    list.refresh();
+    QCOMPARE(list.fieldAsInteger(u"id"_s), 3);
+}
+
+void TestPlatform::rowsAffected()
+{
+    Query update(m_connection.get());
+    QCOMPARE(update.rowsAffected(), 0);
+    update.setSql(u"UPDATE tvr_data SET opis = 'x' WHERE id >= :id"_s);
+    update.setParam(u"id"_s, 3);
+    update.execSql();
+    QCOMPARE(update.rowsAffected(), 3);
+    update.setParam(u"id"_s, 99);
+    update.execSql();
+    QCOMPARE(update.rowsAffected(), 0); // an update that changed no row
+    update.setSql(u"DELETE FROM tvr_data WHERE id = :id"_s);
+    update.setParam(u"id"_s, 5);
+    update.execSql();
+    QCOMPARE(update.rowsAffected(), 1);
+    update.setSql(u"UPDATE tvr_brak SET opis = 'x'"_s);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, update.execSql());
+    QCOMPARE(update.rowsAffected(), 0);
 }
 
 void TestPlatform::navigation()
@@ -334,6 +476,97 @@ void TestPlatform::gridRebinding()
     grid.setCurrentIndex(grid.model()->index(1, 0));
     QCOMPARE(second.currentRow(), 1);
     QCOMPARE(first.currentRow(), 3);
+}
+
+void TestPlatform::typingInTheGridMovesNothing_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("id column") << 0 << u"4"_s;
+    QTest::newRow("name column") << 1 << u"Przedmiot 3"_s;
+    QTest::newRow("name column, first letter") << 1 << u"p"_s;
+}
+
+void TestPlatform::typingInTheGridMovesNothing()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    Query list(m_connection.get());
+    list.setSql(u"SELECT * FROM tvr_data"_s);
+    DataGrid grid;
+    grid.setDataSource(&list, {{u"id"_s, u"id"_s}, {u"nazwa"_s, u"nazwa"_s}}, u"id"_s);
+    list.open();
+    grid.setCurrentIndex(grid.model()->index(0, column));
+    QTest::keyClicks(&grid, typed);
+    QCOMPARE(grid.currentIndex(), grid.model()->index(0, column));
+    QCOMPARE(list.currentRow(), 0);
+}
+
+void TestPlatform::longTextIsDisplayedInPart_data()
+{
+    QTest::addColumn<QString>("name");
+    QString words;
+    while (words.size() < 200'000)
+        words += u"Rower górski Kross Hexagon 5.0 "_s;
+    QTest::newRow("long text") << words;
+    // A character of two code units across the cut.
+    QTest::newRow("pair at the cut") << QString(QueryModel::displayedLength - 1, u'a') + u"😀"_s + words;
+}
+
+void TestPlatform::longTextIsDisplayedInPart()
+{
+    QFETCH(QString, name);
+    m_db->exec(u"UPDATE tvr_data SET nazwa = ? WHERE id = 2"_s, {name});
+    Query list(m_connection.get());
+    list.setSql(u"SELECT * FROM tvr_data"_s);
+    DataGrid grid;
+    grid.setDataSource(&list, {{u"nazwa"_s, u"nazwa"_s, 2000}}, u"id"_s);
+    list.open();
+    const QModelIndex cell = grid.model()->index(1, 0);
+
+    const QString shown = cell.data(Qt::DisplayRole).toString();
+    QVERIFY(shown.size() <= QueryModel::displayedLength);
+    QVERIFY(name.startsWith(shown));
+    // Still more than a cell as wide as the column, set wider than any window, can show.
+    QVERIFY(grid.fontMetrics().horizontalAdvance(shown) > grid.columnWidth(0));
+    QVERIFY(!shown.back().isHighSurrogate());
+    // What is stored stays whole.
+    QCOMPARE(cell.data(Qt::EditRole).toString(), name);
+    QCOMPARE(list.value(1, u"nazwa"_s).toString(), name);
+    QCOMPARE(grid.model()->index(0, 0).data().toString(), u"Przedmiot 1"_s);
+}
+
+void TestPlatform::gridOutlivesItsQuery()
+{
+    auto* list = new Query(m_connection.get());
+    list->setSql(u"SELECT * FROM tvr_data"_s);
+    DataGrid grid;
+    grid.setDataSource(list, {{u"id"_s, u"id"_s}, {u"nazwa"_s, u"nazwa"_s}}, u"id"_s);
+    list->open();
+    list->setCurrentRow(2);
+    QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    grid.resize(300, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy resets(grid.model(), &QAbstractItemModel::modelReset);
+
+    delete list;
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(grid.dataSource(), nullptr);
+    QCOMPARE(grid.model()->rowCount(), 0);
+    QVERIFY(!grid.currentIndex().isValid());
+    grid.viewport()->repaint();
+    grid.verticalHeader()->viewport()->repaint();
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QVERIFY(!grid.currentIndex().isValid());
+
+    // The grid takes another query as before.
+    Query second(m_connection.get());
+    second.setSql(u"SELECT * FROM tvr_data"_s);
+    grid.setDataSource(&second, {{u"nazwa"_s, u"nazwa"_s}}, u"id"_s);
+    second.open();
+    QCOMPARE(grid.model()->rowCount(), 5);
+    QCOMPARE(grid.currentIndex().row(), 0);
 }
 
 void TestPlatform::imageBoxFitsAndCentres()
