@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -60,6 +62,7 @@ private slots:
     void realBoxThroughTheWrapper();
     void recordedBoxes();
     void fileDialogPreset();
+    void modalSteps();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -734,6 +737,39 @@ void TestPlatform::fileDialogPreset()
         QVERIFY2(shown[0].filter.contains(QLatin1String(pattern)), pattern);
     QVERIFY(shown[0].filter.endsWith(u"Wszystkie pliki (*)"_s));
     FileDialog::reset();
+
+    // While recording, a dialog that nobody preset cancels at once and is kept as such.
+    FileDialog::startRecording();
+    FileDialog::setNextFileName(u"/zdjecia/kask.png"_s);
+    QCOMPARE(FileDialog::getOpenPictureName(nullptr, u"Wybierz"_s), u"/zdjecia/kask.png"_s);
+    QCOMPARE(FileDialog::getOpenPictureName(nullptr, u"Wybierz"_s), QString());
+    const QList<FileDialog::Shown> recorded = FileDialog::takeShown();
+    QCOMPARE(recorded.size(), 2);
+    QVERIFY(recorded[0].preset);
+    QVERIFY(!recorded[1].preset);
+    QCOMPARE(recorded[1].title, u"Wybierz"_s);
+    FileDialog::reset();
+    QVERIFY(!FileDialog::isRecording());
+}
+
+void TestPlatform::modalSteps()
+{
+    // The steps run inside the dialog's own event loop, on the dialog that the action opened.
+    QDialog dialog;
+    QLineEdit* field = new QLineEdit(&dialog);
+    ModalSteps steps([&](QWidget* modal) {
+        QCOMPARE(modal, &dialog);
+        typeText(field, u"żółw"_s);
+        dialog.accept();
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY(steps.ran());
+    QCOMPARE(field->text(), u"żółw"_s);
+
+    // An action that opens nothing leaves the steps unrun.
+    ModalSteps none([](QWidget*) {}, 50);
+    QTest::qWait(100);
+    QVERIFY(!none.ran());
 }
 
 ZELT_TEST_MAIN(TestPlatform)
