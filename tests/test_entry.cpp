@@ -99,7 +99,8 @@ void TestEntry::driverThatCannotBeLoaded()
     QCOMPARE(messages.size(), 2);
     QCOMPARE(messages[0], u"Wygenerowano ["_s + home.fotoDir() + u"/nofo.png] "_s);
     QCOMPARE(messages[1], u"Błąd tworzenia bazy ["_s + home.databaseFile() + u"]: Driver not loaded"_s);
-    QVERIFY(!QFileInfo::exists(home.databaseFile()));
+    QCOMPARE(QDir(home.dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{u"foto"_s, u"zelt.log"_s}));
 }
 
 ZELT_TEST_MAIN(TestEntry)

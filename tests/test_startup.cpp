@@ -5,6 +5,7 @@
 #include "platform/database.h"
 #include "platform/query.h"
 #include "register/main.h"
+#include "store/funkcje.h"
 #include "store/paths.h"
 #include "ui_main.h"
 
@@ -260,22 +261,31 @@ void TestStartup::brokenDatabase()
 
 void TestStartup::failingCreationStops_data()
 {
-    QTest::addColumn<QString>("blocker");
-    QTest::addColumn<bool>("databaseLeft");
-    QTest::newRow("a folder where the file should be") << u"zelt_rovan.db"_s << true;
-    QTest::newRow("the journal cannot be made") << u"zelt_rovan.db-journal"_s << false;
+    QTest::addColumn<bool>("folderAtTarget"); // else the new file's journal cannot be made
+    QTest::newRow("a folder where the file should be") << true;
+    QTest::newRow("the journal cannot be made") << false;
 }
 
 void TestStartup::failingCreationStops()
 {
-    QFETCH(QString, blocker);
-    QFETCH(bool, databaseLeft);
+    QFETCH(bool, folderAtTarget);
 
     TempHome home;
     RecordedBoxes boxes;
-    QDir().mkpath(home.dataDir() + u'/' + blocker);
+    QString journalBlocker;
+    if (folderAtTarget) {
+        QDir().mkpath(home.databaseFile());
+    } else {
+        setCreationObserver([&](CreationStep step, const QString& file) {
+            if (step == CreationStep::Reserved && journalBlocker.isEmpty()) {
+                journalBlocker = file + u"-journal"_s;
+                QVERIFY(QDir().mkdir(journalBlocker));
+            }
+        });
+    }
 
     auto form = startMainWindow();
+    setCreationObserver({});
     QVERIFY(form->startupFailed());
     const QString prefix = u"Błąd tworzenia bazy ["_s + home.databaseFile() + u"]: "_s;
     QVERIFY2(form->startupFailure().startsWith(prefix), qPrintable(form->startupFailure()));
@@ -284,12 +294,20 @@ void TestStartup::failingCreationStops()
     QVERIFY(boxes.take().isEmpty());
     QVERIFY(!form->ZQuery1->isOpen());
     QCOMPARE(form->ui->ComboBox1->count(), 0);
-    QCOMPARE(QFileInfo::exists(home.databaseFile()), databaseLeft);
+    QCOMPARE(QFileInfo::exists(home.databaseFile()), folderAtTarget);
+    // Only what was there, the log and the photo folder: no half-made file under any name.
+    QStringList names = QDir(home.dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeOne(QFileInfo(journalBlocker).fileName());
+    QCOMPARE(names, folderAtTarget ? (QStringList{u"foto"_s, u"zelt.log"_s, u"zelt_rovan.db"_s})
+                                   : (QStringList{u"foto"_s, u"zelt.log"_s}));
+    // Neither connection reaches a register, rather than an empty database of the driver's own.
+    for (Connection* connection : {form->ZConnection1.get(), form->ZConnectionUpdate.get()})
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, connection->connect());
     form.reset();
 
-    if (!databaseLeft) {
+    if (!folderAtTarget) {
         // Nothing half-made stands in the way of the next start.
-        QVERIFY(QDir(home.dataDir() + u'/' + blocker).removeRecursively());
+        QVERIFY(QDir().rmdir(journalBlocker));
         form = startMainWindow();
         QVERIFY(!form->startupFailed());
         QCOMPARE(form->ui->ComboBox1->count(), 19);
