@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QRandomGenerator>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cmath>
@@ -216,16 +217,19 @@ QImage drawNoPhotoImage(int width, int height)
     return bitmap;
 }
 
+// Written under a temporary name and renamed when whole, so that a kill or a full disk never leaves a
+// partial picture under the real name, where no later start would redraw it.
 void writePng16(const QImage& picture, const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
         throw IoError(u"Unable to create file \"%1\": %2"_s.arg(fileName, file.errorString()));
     // RGBX64 makes Qt's writer emit truecolour without alpha at 16 bits, each byte repeated.
     QImageWriter writer(&file, "png");
     if (!writer.write(picture.convertToFormat(QImage::Format_RGBX64)))
         throw IoError(u"Unable to write file \"%1\": %2"_s.arg(fileName, writer.errorString()));
-    if (!file.flush())
+    // commit() does not notice a failure of the last buffered write, such as a full disk: flush first.
+    if (!file.flush() || !file.commit())
         throw IoError(u"Unable to write file \"%1\": %2"_s.arg(fileName, file.errorString()));
 }
 
