@@ -219,6 +219,7 @@ void TestStartup::firstStartInterrupted_data()
     QTest::newRow("before anything") << u"nothing"_s << 1;
     QTest::newRow("data folder made") << u"data folder"_s << 1;
     QTest::newRow("photo folder made") << u"photo folder"_s << 1;
+    // Under QSaveFile's temporary name, where the file system cannot keep it unnamed until it is whole.
     QTest::newRow("placeholder half written") << u"partial placeholder"_s << 1;
     QTest::newRow("placeholder whole, before its log line") << u"placeholder"_s << 1;
     QTest::newRow("new database reserved, still empty") << u"empty database"_s << 1;
