@@ -64,8 +64,7 @@ QString systemError(int error)
 QString reserveTemporaryFile(const QString& target)
 {
     for (int attempt = 0;; ++attempt) {
-        const QString name =
-            target + u'.' + QString::number(QRandomGenerator::system()->generate64(), 16) + u".tmp"_s;
+        const QString name = target + u'.' + QString::number(QRandomGenerator::system()->generate64(), 16) + u".tmp"_s;
         QFile file(name);
         // The permissions SQLite gives a file it creates.
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
