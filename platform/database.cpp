@@ -65,6 +65,9 @@ void Connection::connect()
 {
     if (isConnected())
         return;
+    // QSQLITE would open a private temporary database instead and fail later with "no such table".
+    if (m_database.isEmpty())
+        throw DatabaseError(u"Brak połączenia z bazą danych."_s);
     if (m_protocol != u"sqlite"_s)
         throw DatabaseError(u"Nieznany protokół bazy danych: \"%1\""_s.arg(m_protocol));
     if (QSqlDatabase::contains(m_name))

@@ -17,7 +17,8 @@ public:
 };
 
 // A named connection to one database file. The protocol and the properties are recorded settings;
-// the driver is chosen by the protocol and the file opened on connect().
+// the driver is chosen by the protocol and the file opened on connect(). A connection that was never
+// given its file refuses to connect.
 class Connection
 {
 public:
@@ -42,6 +43,7 @@ public:
     QString property(const QString& key) const;
 
     bool isConnected() const;
+    // Throws DatabaseError when no file is set, the protocol is unknown or the file cannot be opened.
     void connect();
     void disconnect();
 

@@ -13,8 +13,16 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPolygon>
+#include <QRandomGenerator>
+#include <QSaveFile>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -37,18 +45,84 @@ void WriteLog(const QString& message, const QString& logFile)
         throw IoError(u"Unable to write file \"%1\": %2"_s.arg(logFile, reason));
 }
 
+namespace {
+
+CreationObserver creationObserver;
+
+void observe(CreationStep step, const QString& temporaryFile)
+{
+    if (creationObserver)
+        creationObserver(step, temporaryFile);
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Reserves a name of its own beside target, so that two starts never build in the same file.
+QString reserveTemporaryFile(const QString& target)
+{
+    for (int attempt = 0;; ++attempt) {
+        const QString name = target + u'.' + QString::number(QRandomGenerator::system()->generate64(), 16) + u".tmp"_s;
+        QFile file(name);
+        // The permissions SQLite gives a file it creates.
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
+            return name;
+        if (attempt == 8 || !QFileInfo::exists(name))
+            throw IoError(u"Unable to create file \"%1\": %2"_s.arg(target, file.errorString()));
+    }
+}
+
+void removeTemporaryFile(const QString& temporaryFile)
+{
+    QFile::remove(temporaryFile + u"-journal"_s);
+    QFile::remove(temporaryFile);
+}
+
+enum class Moved { IntoPlace, TargetTaken };
+
+// Gives from the name to, unless something already stands there; the check and the move are one step,
+// so a file another start put in place is never replaced. QFile::rename checks first and falls back to
+// copying, which leaves a window for exactly that.
+Moved moveWithoutReplacing(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray destination = QFile::encodeName(to);
+    int result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, destination.constData(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the flag: a hard link refuses an existing name just as atomically.
+        result = ::link(source.constData(), destination.constData());
+        if (result == 0)
+            ::unlink(source.constData());
+    }
+    if (result == 0)
+        return Moved::IntoPlace;
+    if (errno == EEXIST)
+        return Moved::TargetTaken;
+    throw IoError(u"Unable to create file \"%1\": %2"_s.arg(to, systemError(errno)));
+}
+
+} // namespace
+
+void setCreationObserver(CreationObserver observer)
+{
+    creationObserver = std::move(observer);
+}
+
 bool CreateDatabase(Connection& connection, const QString& databaseFile, QString* failure)
 {
-    const QFileInfo target(databaseFile);
-    if (target.isFile())
+    if (QFileInfo(databaseFile).isFile())
         return false;
-    const bool somethingWasThere = target.exists() || target.isSymLink();
 
-    bool result = false;
-    bool committed = false;
+    const QString previousDatabase = connection.database();
+    QString temporaryFile;
     try {
         connection.disconnect();
-        connection.setDatabase(databaseFile);
+        temporaryFile = reserveTemporaryFile(databaseFile);
+        observe(CreationStep::Reserved, temporaryFile);
+        connection.setDatabase(temporaryFile);
         connection.connect();
         connection.startTransaction();
         connection.executeDirect(QString::fromUtf16(schema::createItems));
@@ -57,9 +131,20 @@ bool CreateDatabase(Connection& connection, const QString& databaseFile, QString
         for (const char16_t* insert : schema::seedKinds)
             connection.executeDirect(QString::fromUtf16(insert));
         connection.commit();
-        committed = true;
-        WriteLog(u"Baza danych ["_s + databaseFile + u"] utworzona."_s, logFilePath());
-        result = true;
+        // Closed, the file is whole and its journal gone; only then may it take the real name.
+        connection.disconnect();
+        connection.setDatabase(databaseFile);
+        observe(CreationStep::Complete, temporaryFile);
+
+        if (moveWithoutReplacing(temporaryFile, databaseFile) == Moved::IntoPlace) {
+            WriteLog(u"Baza danych ["_s + databaseFile + u"] utworzona."_s, logFilePath());
+            return true;
+        }
+        // Another start was quicker: its register is used, as on any later start, and its log line stands.
+        removeTemporaryFile(temporaryFile);
+        if (QFileInfo(databaseFile).isFile())
+            return true;
+        throw IoError(u"Unable to create file \"%1\": %2"_s.arg(databaseFile, systemError(EEXIST)));
     } catch (const std::exception& error) {
         if (connection.inTransaction()) {
             try {
@@ -68,18 +153,16 @@ bool CreateDatabase(Connection& connection, const QString& databaseFile, QString
                 // The creation's own error is the one worth logging.
             }
         }
-        // An empty file left by the failed attempt would make every later start skip the creation.
-        if (!committed && !somethingWasThere) {
-            connection.disconnect();
-            QFile::remove(databaseFile);
-        }
+        connection.disconnect();
+        connection.setDatabase(previousDatabase);
+        if (!temporaryFile.isEmpty())
+            removeTemporaryFile(temporaryFile);
         const QString message = u"Błąd tworzenia bazy ["_s + databaseFile + u"]: "_s + QString::fromUtf8(error.what());
         if (failure)
             *failure = message;
         WriteLog(message, logFilePath());
+        return false;
     }
-    connection.disconnect();
-    return result;
 }
 
 namespace {
@@ -133,16 +216,19 @@ QImage drawNoPhotoImage(int width, int height)
     return bitmap;
 }
 
+// Written under a temporary name and renamed when whole, so that a kill or a full disk never leaves a
+// partial picture under the real name, where no later start would redraw it.
 void writePng16(const QImage& picture, const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
         throw IoError(u"Unable to create file \"%1\": %2"_s.arg(fileName, file.errorString()));
     // RGBX64 makes Qt's writer emit truecolour without alpha at 16 bits, each byte repeated.
     QImageWriter writer(&file, "png");
     if (!writer.write(picture.convertToFormat(QImage::Format_RGBX64)))
         throw IoError(u"Unable to write file \"%1\": %2"_s.arg(fileName, writer.errorString()));
-    if (!file.flush())
+    // commit() does not notice a failure of the last buffered write, such as a full disk: flush first.
+    if (!file.flush() || !file.commit())
         throw IoError(u"Unable to write file \"%1\": %2"_s.arg(fileName, file.errorString()));
 }
 

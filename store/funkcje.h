@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <stdexcept>
 
 class Connection;
@@ -19,10 +20,19 @@ public:
 void WriteLog(const QString& message, const QString& logFile);
 
 // Creates the database file with its schema and seed kinds in one transaction and logs the outcome to
-// DataDir/zelt.log. Returns false, touching nothing, when a file is already there, and false when the
-// creation failed; then the logged message is also given in *failure. A file that the failed attempt
-// itself made is removed, so that the next start tries afresh. The connection is left disconnected.
+// DataDir/zelt.log. Returns false, touching nothing, when a file is already there. The database is built
+// under a temporary name beside databaseFile and moved into place only when complete, never over a file
+// that appeared meanwhile: then the temporary one is removed, that file is used and true is returned
+// without a log line, the line being the other start's. On a failure nothing is left behind, false is
+// returned and the logged message is also given in *failure. The connection is left disconnected, set
+// to databaseFile after a success and to its earlier file after a failure.
 bool CreateDatabase(Connection& connection, const QString& databaseFile, QString* failure = nullptr);
+
+// For tests: told the temporary file's name once it is reserved, and once the database in it is complete
+// and closed, just before the move into place.
+enum class CreationStep { Reserved, Complete };
+using CreationObserver = std::function<void(CreationStep step, const QString& temporaryFile)>;
+void setCreationObserver(CreationObserver observer);
 
 // Draws the placeholder shown by empty photo slots and writes it as a 16-bit truecolour PNG,
 // logging the outcome. The folder of fileName must exist.

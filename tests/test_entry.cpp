@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QTest>
@@ -19,10 +20,35 @@ private slots:
     void startsAndKeepsRunning();
     void failedCreationEndsWithStatus();
     void driverThatCannotBeLoaded();
+    void twoFirstStartsAtOnce();
 
 private:
     static QProcessEnvironment environmentFor(const TempHome& home);
 };
+
+namespace {
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// Whether the process has file open, which the program does only once its start-up has opened the register.
+bool holdsOpen(const QProcess& process, const QString& file)
+{
+    const QString target = QFileInfo(file).canonicalFilePath();
+    if (target.isEmpty())
+        return false;
+    const QString fds = u"/proc/%1/fd"_s.arg(process.processId());
+    for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (fd.symLinkTarget() == target)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 QProcessEnvironment TestEntry::environmentFor(const TempHome& home)
 {
@@ -99,7 +125,52 @@ void TestEntry::driverThatCannotBeLoaded()
     QCOMPARE(messages.size(), 2);
     QCOMPARE(messages[0], u"Wygenerowano ["_s + home.fotoDir() + u"/nofo.png] "_s);
     QCOMPARE(messages[1], u"Błąd tworzenia bazy ["_s + home.databaseFile() + u"]: Driver not loaded"_s);
-    QVERIFY(!QFileInfo::exists(home.databaseFile()));
+    QCOMPARE(QDir(home.dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{u"foto"_s, u"zelt.log"_s}));
+}
+
+void TestEntry::twoFirstStartsAtOnce()
+{
+    // Both copies go through the first start on the same empty home: one register comes out of it, made
+    // once, and both work with it.
+    for (int round = 1; round <= 8; ++round) {
+        TempHome home;
+        QProcess copies[2];
+        for (QProcess& zelt : copies)
+            zelt.setProcessEnvironment(environmentFor(home));
+        for (QProcess& zelt : copies)
+            zelt.start(QStringLiteral(ZELT_EXECUTABLE), QStringList());
+        for (QProcess& zelt : copies)
+            QVERIFY(zelt.waitForStarted());
+
+        const auto through = [&home](const QProcess& zelt) {
+            return zelt.state() == QProcess::NotRunning || holdsOpen(zelt, home.databaseFile());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(through(copies[0]) && through(copies[1]), 15000);
+        QStringList ended;
+        for (QProcess& zelt : copies) {
+            if (zelt.state() == QProcess::NotRunning)
+                ended.append(u"status %1: "_s.arg(zelt.exitCode()) + QString::fromUtf8(zelt.readAllStandardError()));
+            zelt.kill();
+            zelt.waitForFinished();
+        }
+        const QString where = u"round %1: "_s.arg(round);
+        QVERIFY2(ended.isEmpty(), qPrintable(where + u"a copy ended, "_s + ended.join(u"; "_s)));
+
+        {
+            SideConnection db(home.databaseFile());
+            QCOMPARE(db.scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+        }
+        QCOMPARE(QImage(home.fotoDir() + u"/nofo.png"_s).size(), QSize(1024, 682));
+        QCOMPARE(entries(home.dataDir()), (QStringList{u"foto"_s, u"zelt.log"_s, u"zelt_rovan.db"_s}));
+        QCOMPARE(entries(home.fotoDir()), QStringList{u"nofo.png"_s});
+        const QStringList log = logMessages(home.logFile());
+        QVERIFY2(log.count(u"Baza danych ["_s + home.databaseFile() + u"] utworzona."_s) == 1,
+                 qPrintable(where + log.join(u" / "_s)));
+        for (const QString& message : log)
+            QVERIFY2(message.startsWith(u"Wygenerowano ["_s) || message.startsWith(u"Baza danych ["_s),
+                     qPrintable(where + message));
+    }
 }
 
 ZELT_TEST_MAIN(TestEntry)

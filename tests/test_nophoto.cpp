@@ -12,6 +12,10 @@
 #include <QtEndian>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 using Edges = NoPhotoGeometry::Edges;
 
@@ -29,6 +33,7 @@ private slots:
     void pngFormat();
     void drawing();
     void missingFolderIsLogged();
+    void fullDiskLeavesNoPartialPicture();
     void unwritableLogLeavesTheRoutine();
 };
 
@@ -225,6 +230,58 @@ void TestNoPhoto::missingFolderIsLogged()
     const QString expected = u"GenerateNoPhotoImage ERROR ["_s + file + u"]: Unable to create file \""_s + file + u"\": "_s;
     QVERIFY2(messages.first().startsWith(expected) && messages.first().size() > expected.size(),
              qPrintable(messages.first()));
+}
+
+namespace {
+
+// Files of this process may grow to limit bytes, no further, while it lives: as on a disk that fills up.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the test
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        const rlimit lowered{limit, m_old.rlim_max};
+        m_set = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+} // namespace
+
+void TestNoPhoto::fullDiskLeavesNoPartialPicture()
+{
+    TempHome home;
+    const QString file = pictureIn(home);
+    {
+        // The picture takes some 16 KiB; the log line fits.
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isSet());
+        QVERIFY(!GenerateNoPhotoImage(file, 1024, 682));
+    }
+    const QStringList messages = logMessages(home.logFile());
+    QCOMPARE(messages.size(), 1);
+    const QString expected = u"GenerateNoPhotoImage ERROR ["_s + file + u"]: Unable to write file \""_s + file + u"\": "_s;
+    QVERIFY2(messages.first().startsWith(expected), qPrintable(messages.first()));
+    // Neither the real name nor a temporary one holds a piece of the picture.
+    QCOMPARE(QDir(home.fotoDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    // With room again, the next try writes it whole.
+    QVERIFY(GenerateNoPhotoImage(file, 1024, 682));
+    QCOMPARE(QImage(file).size(), QSize(1024, 682));
 }
 
 void TestNoPhoto::unwritableLogLeavesTheRoutine()

@@ -11,11 +11,12 @@
 #include "platform/query.h"
 
 #include <QAbstractItemModelTester>
+#include <QDialog>
+#include <QDir>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QDialog>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -115,10 +116,12 @@ void TestPlatform::connectionProperties()
 void TestPlatform::connectFailures_data()
 {
     QTest::addColumn<QString>("protocol");
-    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("database"); // inside the home folder; none is given when empty
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown protocol") << u"postgresql"_s << u"x.db"_s << u"Nieznany protokół"_s;
     QTest::newRow("folder missing") << u"sqlite"_s << u"brak/x.db"_s << u"unable to open database file"_s;
+    // As after a start-up that stopped before the path was set: not an empty database of the driver's own.
+    QTest::newRow("no file given") << u"sqlite"_s << QString() << u"Brak połączenia z bazą danych."_s;
 }
 
 void TestPlatform::connectFailures()
@@ -128,7 +131,9 @@ void TestPlatform::connectFailures()
     QFETCH(QString, message);
     Connection c(u"failing"_s);
     c.setProtocol(protocol);
-    c.setDatabase(m_home->path() + u'/' + database);
+    if (!database.isEmpty())
+        c.setDatabase(m_home->path() + u'/' + database);
+    const QStringList before = QDir(m_home->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     try {
         c.connect();
         QFAIL("connect succeeded");
@@ -136,6 +141,19 @@ void TestPlatform::connectFailures()
         QVERIFY2(QString::fromUtf8(error.what()).contains(message), error.what());
     }
     QVERIFY(!c.isConnected());
+
+    // A statement connects first and meets the same error.
+    Query query(&c);
+    query.setSql(u"SELECT count(*) FROM tvr_rodzaj"_s);
+    try {
+        query.open();
+        QFAIL("open succeeded");
+    } catch (const DatabaseError& error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(message), error.what());
+    }
+    QVERIFY(!query.isOpen());
+    QVERIFY(!c.isConnected());
+    QCOMPARE(QDir(m_home->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
 void TestPlatform::openReleasesTheStatement()

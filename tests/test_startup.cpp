@@ -5,12 +5,14 @@
 #include "platform/database.h"
 #include "platform/query.h"
 #include "register/main.h"
+#include "store/funkcje.h"
 #include "store/paths.h"
 #include "ui_main.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +25,8 @@ private slots:
     void firstStart();
     void secondStartCreatesNothing();
     void missingPlaceholderIsDrawnOnce();
+    void firstStartInterrupted_data();
+    void firstStartInterrupted();
     void plainFileNamedFoto();
     void emptyHomeUsesTemporaryFolder();
     void brokenDatabase_data();
@@ -156,6 +160,152 @@ void TestStartup::missingPlaceholderIsDrawnOnce()
     QCOMPARE(logMessages(home.logFile()), QStringList{u"Wygenerowano ["_s + home.fotoDir() + u"/nofo.png] "_s});
 }
 
+namespace {
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// A whole register made away from the home's data folder, and the journal of a transaction under way on it.
+struct MadeAside
+{
+    QByteArray database;
+    QByteArray journal;
+};
+
+MadeAside registerMadeAside(const TempHome& home)
+{
+    const QString folder = home.path() + u"/aside"_s;
+    QDir().mkpath(folder);
+    const QString saved = DataDir;
+    DataDir = folder;
+    MadeAside made;
+    {
+        Connection connection(u"aside"_s);
+        connection.setProtocol(u"sqlite"_s);
+        if (!CreateDatabase(connection, folder + u"/r.db"_s))
+            qFatal("could not create a register aside");
+        made.database = fileBytes(folder + u"/r.db"_s);
+        SideConnection db(folder + u"/r.db"_s);
+        db.exec(u"BEGIN"_s);
+        db.exec(u"UPDATE tvr_rodzaj SET opis = 'zmieniony'"_s);
+        made.journal = fileBytes(folder + u"/r.db-journal"_s);
+        db.exec(u"ROLLBACK"_s);
+    }
+    DataDir = saved;
+    QDir(folder).removeRecursively();
+    if (made.journal.isEmpty())
+        qFatal("no journal while a transaction was under way");
+    return made;
+}
+
+} // namespace
+
+void TestStartup::firstStartInterrupted_data()
+{
+    // Where the first start was killed, in the order of its writes; what the kill left is made below.
+    QTest::addColumn<QString>("killedAt");
+    QTest::addColumn<int>("createdLines"); // in the whole log after the next start
+
+    QTest::newRow("before anything") << u"nothing"_s << 1;
+    QTest::newRow("data folder made") << u"data folder"_s << 1;
+    QTest::newRow("photo folder made") << u"photo folder"_s << 1;
+    // Under QSaveFile's temporary name, where the file system cannot keep it unnamed until it is whole.
+    QTest::newRow("placeholder half written") << u"partial placeholder"_s << 1;
+    QTest::newRow("placeholder whole, before its log line") << u"placeholder"_s << 1;
+    QTest::newRow("new database reserved, still empty") << u"empty database"_s << 1;
+    QTest::newRow("new database half written, journal beside it") << u"hot journal"_s << 1;
+    QTest::newRow("new database half written, no journal") << u"partial database"_s << 1;
+    QTest::newRow("new database whole, before the move") << u"whole database"_s << 1;
+    QTest::newRow("database in place, before its log line") << u"database in place"_s << 0;
+}
+
+void TestStartup::firstStartInterrupted()
+{
+    QFETCH(QString, killedAt);
+    QFETCH(int, createdLines);
+
+    TempHome home;
+    const QString picture = home.fotoDir() + u"/nofo.png"_s;
+    const QString temporaryDatabase = home.databaseFile() + u".5f3a9c01d2e4b687.tmp"_s;
+    const QStringList order = {u"nothing"_s,        u"data folder"_s,    u"photo folder"_s,
+                               u"partial placeholder"_s, u"placeholder"_s, u"empty database"_s,
+                               u"hot journal"_s,    u"partial database"_s, u"whole database"_s,
+                               u"database in place"_s};
+    const qsizetype step = order.indexOf(killedAt);
+    QVERIFY(step >= 0);
+    const MadeAside aside = registerMadeAside(home);
+
+    QStringList strayData, strayPhotos; // what the killed start left under names of its own
+    if (step >= order.indexOf(u"data folder"_s))
+        QVERIFY(QDir().mkpath(home.dataDir()));
+    if (step >= order.indexOf(u"photo folder"_s))
+        QVERIFY(QDir().mkpath(home.fotoDir()));
+    if (killedAt == u"partial placeholder") {
+        writeFile(picture + u".aB3dE9"_s, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+        strayPhotos << u"nofo.png.aB3dE9"_s;
+    }
+    if (step >= order.indexOf(u"placeholder"_s)) {
+        DataDir = home.dataDir();
+        QVERIFY(GenerateNoPhotoImage(picture, 1024, 682));
+    }
+    if (killedAt == u"empty database") {
+        writeFile(temporaryDatabase, QByteArray());
+    } else if (killedAt == u"hot journal") {
+        writeFile(temporaryDatabase, aside.database.left(aside.database.size() / 2));
+        writeFile(temporaryDatabase + u"-journal"_s, aside.journal);
+        strayData << QFileInfo(temporaryDatabase).fileName() + u"-journal"_s;
+    } else if (killedAt == u"partial database") {
+        writeFile(temporaryDatabase, aside.database.left(4096));
+    } else if (killedAt == u"whole database") {
+        writeFile(temporaryDatabase, aside.database);
+    } else if (killedAt == u"database in place") {
+        writeFile(home.databaseFile(), aside.database);
+    }
+    if (QFileInfo::exists(temporaryDatabase))
+        strayData << QFileInfo(temporaryDatabase).fileName();
+    const QStringList logBefore = logMessages(home.logFile());
+
+    RecordedBoxes boxes;
+    auto form = startMainWindow();
+    QVERIFY2(!form->startupFailed(), qPrintable(form->startupFailure()));
+    QVERIFY(boxes.take().isEmpty());
+    QVERIFY(form->ZQuery1->isOpen());
+    QCOMPARE(comboItems(form->ui->ComboBox1), seedOrder);
+    form.reset();
+
+    {
+        SideConnection db(home.databaseFile());
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+        QCOMPARE(db.scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+    }
+    const QImage placeholder(picture);
+    QCOMPARE(placeholder.size(), QSize(1024, 682));
+
+    const QStringList log = logMessages(home.logFile());
+    QCOMPARE(log.mid(0, logBefore.size()), logBefore);
+    QCOMPARE(log.count(u"Baza danych ["_s + home.databaseFile() + u"] utworzona."_s), createdLines);
+
+    // The next start leaves nothing half-made of its own, and takes nothing that is not its own.
+    QStringList data = strayData;
+    data << u"foto"_s << u"zelt.log"_s << u"zelt_rovan.db"_s;
+    data.sort();
+    QCOMPARE(entries(home.dataDir()), data);
+    QStringList photos = strayPhotos;
+    photos << u"nofo.png"_s;
+    photos.sort();
+    QCOMPARE(entries(home.fotoDir()), photos);
+}
+
 void TestStartup::plainFileNamedFoto()
 {
     TempHome home;
@@ -260,22 +410,31 @@ void TestStartup::brokenDatabase()
 
 void TestStartup::failingCreationStops_data()
 {
-    QTest::addColumn<QString>("blocker");
-    QTest::addColumn<bool>("databaseLeft");
-    QTest::newRow("a folder where the file should be") << u"zelt_rovan.db"_s << true;
-    QTest::newRow("the journal cannot be made") << u"zelt_rovan.db-journal"_s << false;
+    QTest::addColumn<bool>("folderAtTarget"); // else the new file's journal cannot be made
+    QTest::newRow("a folder where the file should be") << true;
+    QTest::newRow("the journal cannot be made") << false;
 }
 
 void TestStartup::failingCreationStops()
 {
-    QFETCH(QString, blocker);
-    QFETCH(bool, databaseLeft);
+    QFETCH(bool, folderAtTarget);
 
     TempHome home;
     RecordedBoxes boxes;
-    QDir().mkpath(home.dataDir() + u'/' + blocker);
+    QString journalBlocker;
+    if (folderAtTarget) {
+        QDir().mkpath(home.databaseFile());
+    } else {
+        setCreationObserver([&](CreationStep step, const QString& file) {
+            if (step == CreationStep::Reserved && journalBlocker.isEmpty()) {
+                journalBlocker = file + u"-journal"_s;
+                QVERIFY(QDir().mkdir(journalBlocker));
+            }
+        });
+    }
 
     auto form = startMainWindow();
+    setCreationObserver({});
     QVERIFY(form->startupFailed());
     const QString prefix = u"Błąd tworzenia bazy ["_s + home.databaseFile() + u"]: "_s;
     QVERIFY2(form->startupFailure().startsWith(prefix), qPrintable(form->startupFailure()));
@@ -284,12 +443,20 @@ void TestStartup::failingCreationStops()
     QVERIFY(boxes.take().isEmpty());
     QVERIFY(!form->ZQuery1->isOpen());
     QCOMPARE(form->ui->ComboBox1->count(), 0);
-    QCOMPARE(QFileInfo::exists(home.databaseFile()), databaseLeft);
+    QCOMPARE(QFileInfo::exists(home.databaseFile()), folderAtTarget);
+    // Only what was there, the log and the photo folder: no half-made file under any name.
+    QStringList names = QDir(home.dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeOne(QFileInfo(journalBlocker).fileName());
+    QCOMPARE(names, folderAtTarget ? (QStringList{u"foto"_s, u"zelt.log"_s, u"zelt_rovan.db"_s})
+                                   : (QStringList{u"foto"_s, u"zelt.log"_s}));
+    // Neither connection reaches a register, rather than an empty database of the driver's own.
+    for (Connection* connection : {form->ZConnection1.get(), form->ZConnectionUpdate.get()})
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, connection->connect());
     form.reset();
 
-    if (!databaseLeft) {
+    if (!folderAtTarget) {
         // Nothing half-made stands in the way of the next start.
-        QVERIFY(QDir(home.dataDir() + u'/' + blocker).removeRecursively());
+        QVERIFY(QDir().rmdir(journalBlocker));
         form = startMainWindow();
         QVERIFY(!form->startupFailed());
         QCOMPARE(form->ui->ComboBox1->count(), 19);

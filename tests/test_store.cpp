@@ -36,6 +36,7 @@ private slots:
     void defaultsOfNewItem();
     void successIsLoggedOnce();
     void existingFileIsLeftAlone();
+    void anotherStartIsQuicker();
     void failedCreation_data();
     void failedCreation();
 };
@@ -352,6 +353,45 @@ void TestStore::defaultsOfNewItem()
     }
 }
 
+namespace {
+
+// The names in a folder, folders and hidden files included.
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A register as another start would have made it, with one item of its own, under name in the data folder.
+QString otherRegister(const TempHome& home, const QString& name)
+{
+    const QString file = home.dataDir() + u'/' + name;
+    Connection connection(u"other-start"_s);
+    connection.setProtocol(u"sqlite"_s);
+    if (!CreateDatabase(connection, file))
+        qFatal("could not create %s", qPrintable(file));
+    {
+        SideConnection db(file);
+        addItem(db, u"Rower innego startu"_s);
+    }
+    QFile::remove(home.logFile());
+    return file;
+}
+
+// Removes the observer when the test ends, however it ends.
+struct ObserverGuard
+{
+    ~ObserverGuard() { setCreationObserver({}); }
+};
+
+} // namespace
+
 void TestStore::successIsLoggedOnce()
 {
     TempHome home;
@@ -366,6 +406,8 @@ void TestStore::successIsLoggedOnce()
     QVERIFY(!connection.isConnected());
     QCOMPARE(connection.database(), home.databaseFile());
     QCOMPARE(logMessages(home.logFile()), QStringList{u"Baza danych ["_s + home.databaseFile() + u"] utworzona."_s});
+    // Nothing of the temporary file, nor of its journal, is left beside the register.
+    QCOMPARE(entries(home.dataDir()), (QStringList{u"zelt.log"_s, u"zelt_rovan.db"_s}));
 }
 
 void TestStore::existingFileIsLeftAlone()
@@ -388,43 +430,127 @@ void TestStore::existingFileIsLeftAlone()
     QCOMPARE(file.readAll(), QByteArray("not a database"));
 }
 
+void TestStore::anotherStartIsQuicker()
+{
+    // Two first starts at once: the other one puts its register in place while this one is building its own.
+    TempHome home;
+    QDir().mkpath(home.dataDir());
+    DataDir = home.dataDir();
+    const QString other = otherRegister(home, u"inny.db"_s);
+    const QByteArray otherBytes = fileBytes(other);
+
+    ObserverGuard guard;
+    QString temporary;
+    setCreationObserver([&](CreationStep step, const QString& file) {
+        temporary = file;
+        if (step == CreationStep::Complete) {
+            QVERIFY(QFileInfo(file).size() > 0);
+            QVERIFY(!QFileInfo::exists(file + u"-journal"_s));
+            QVERIFY(QFile::rename(other, home.databaseFile()));
+        }
+    });
+    Connection connection(u"c"_s);
+    connection.setProtocol(u"sqlite"_s);
+    QString failure;
+    QVERIFY(CreateDatabase(connection, home.databaseFile(), &failure));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    QVERIFY(temporary.startsWith(home.databaseFile() + u'.') && temporary.endsWith(u".tmp"_s));
+    QCOMPARE(entries(home.dataDir()), QStringList{u"zelt_rovan.db"_s});
+    QCOMPARE(fileBytes(home.databaseFile()), otherBytes);
+    QVERIFY(!QFileInfo::exists(home.logFile())); // the created line is the other start's to write
+    QVERIFY(!connection.isConnected());
+    QCOMPARE(connection.database(), home.databaseFile());
+    SideConnection db(home.databaseFile());
+    QCOMPARE(db.scalar(u"SELECT nazwa FROM tvr_data"_s).toString(), u"Rower innego startu"_s);
+}
+
 void TestStore::failedCreation_data()
 {
-    QTest::addColumn<QString>("blocker"); // what stands in the way, made before the attempt
-    QTest::addColumn<bool>("folderStays");
+    QTest::addColumn<QString>("target");        // in the data folder
+    QTest::addColumn<QString>("folderBefore");  // made in the data folder before the attempt
+    QTest::addColumn<bool>("journalBlocked");   // a folder where the new file's journal goes
+    QTest::addColumn<bool>("registerAppears");  // another start's register is put in place meanwhile
+    QTest::addColumn<QStringList>("left");      // the data folder afterwards, the journal's blocker aside
 
-    // Nothing can be opened at a folder's path: the folder is not ours and stays.
-    QTest::newRow("database path is a folder") << u"zelt_rovan.db"_s << true;
-    // The file opens, but the first write needs the journal: the empty file the attempt made is removed.
-    QTest::newRow("journal path is a folder") << u"zelt_rovan.db-journal"_s << false;
+    // Nothing can be moved onto a folder: the folder is not ours and stays.
+    QTest::newRow("database path is a folder")
+        << u"zelt_rovan.db"_s << u"zelt_rovan.db"_s << false << false << QStringList{u"zelt.log"_s, u"zelt_rovan.db"_s};
+    QTest::newRow("journal cannot be made") << u"zelt_rovan.db"_s << QString() << true << false
+                                            << QStringList{u"zelt.log"_s};
+    // The failed attempt must not take the other start's register with it.
+    QTest::newRow("register of another start appears, then the creation fails")
+        << u"zelt_rovan.db"_s << QString() << true << true << QStringList{u"zelt.log"_s, u"zelt_rovan.db"_s};
+    QTest::newRow("folder of the file missing") << u"brak/zelt_rovan.db"_s << QString() << false << false
+                                                << QStringList{u"zelt.log"_s};
 }
 
 void TestStore::failedCreation()
 {
-    QFETCH(QString, blocker);
-    QFETCH(bool, folderStays);
+    QFETCH(QString, target);
+    QFETCH(QString, folderBefore);
+    QFETCH(bool, journalBlocked);
+    QFETCH(bool, registerAppears);
+    QFETCH(QStringList, left);
 
     TempHome home;
-    QDir().mkpath(home.dataDir() + u'/' + blocker);
+    QDir().mkpath(home.dataDir());
     DataDir = home.dataDir();
+    const QString databaseFile = home.dataDir() + u'/' + target;
+    if (!folderBefore.isEmpty())
+        QVERIFY(QDir().mkpath(home.dataDir() + u'/' + folderBefore));
+    const QString other = registerAppears ? otherRegister(home, u"inny.db"_s) : QString();
+    const QByteArray otherBytes = registerAppears ? fileBytes(other) : QByteArray();
+
+    ObserverGuard guard;
+    QString journalBlocker;
+    setCreationObserver([&](CreationStep step, const QString& file) {
+        if (step != CreationStep::Reserved)
+            return;
+        if (journalBlocked) {
+            journalBlocker = file + u"-journal"_s;
+            QVERIFY(QDir().mkdir(journalBlocker));
+        }
+        if (registerAppears)
+            QVERIFY(QFile::rename(other, databaseFile));
+    });
     Connection connection(u"c"_s);
     connection.setProtocol(u"sqlite"_s);
 
     QString failure;
-    QVERIFY(!CreateDatabase(connection, home.databaseFile(), &failure));
+    QVERIFY(!CreateDatabase(connection, databaseFile, &failure));
     QVERIFY(!connection.isConnected());
 
-    const QString prefix = u"Błąd tworzenia bazy ["_s + home.databaseFile() + u"]: "_s;
+    const QString prefix = u"Błąd tworzenia bazy ["_s + databaseFile + u"]: "_s;
     QVERIFY2(failure.startsWith(prefix) && failure.size() > prefix.size(), qPrintable(failure));
+    QVERIFY2(!failure.contains(u".tmp"_s), qPrintable(failure));
     QCOMPARE(logMessages(home.logFile()), QStringList{failure});
-    QCOMPARE(QFileInfo(home.databaseFile()).isDir(), folderStays);
-    QVERIFY(!QFileInfo(home.databaseFile()).isFile());
 
-    if (!folderStays) {
+    QStringList names = entries(home.dataDir());
+    if (journalBlocked) {
+        QVERIFY(QFileInfo(journalBlocker).isDir());
+        names.removeOne(QFileInfo(journalBlocker).fileName());
+    }
+    QCOMPARE(names, left);
+    if (!folderBefore.isEmpty())
+        QVERIFY(QFileInfo(home.dataDir() + u'/' + folderBefore).isDir());
+    if (registerAppears)
+        QCOMPARE(fileBytes(databaseFile), otherBytes);
+
+    // The connection keeps no path to a register that is not there.
+    QVERIFY(connection.database().isEmpty());
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, connection.connect());
+
+    if (!registerAppears) {
         // With the way cleared, the next attempt starts afresh and succeeds.
-        QVERIFY(QDir(home.dataDir() + u'/' + blocker).removeRecursively());
-        QVERIFY(CreateDatabase(connection, home.databaseFile()));
-        SideConnection db(home.databaseFile());
+        setCreationObserver({});
+        if (journalBlocked)
+            QVERIFY(QDir().rmdir(journalBlocker));
+        if (!folderBefore.isEmpty())
+            QVERIFY(QDir().rmdir(home.dataDir() + u'/' + folderBefore));
+        QVERIFY(QDir().mkpath(QFileInfo(databaseFile).path()));
+        QVERIFY(CreateDatabase(connection, databaseFile));
+        SideConnection db(databaseFile);
         QCOMPARE(db.scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
     }
 }
