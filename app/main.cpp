@@ -1,5 +1,6 @@
 #include "platform/application.h"
 #include "register/dodajprzedmiot.h"
+#include "register/imageshow.h"
 #include "register/main.h"
 
 #include <QIcon>
@@ -23,12 +24,14 @@ int main(int argc, char** argv)
     }
 
     // The hidden instances of the dialogs; every use of a dialog makes a fresh one.
+    ImageShowForm = new TImageShowForm();
     DodajPrzedmiotForm = new TDodajPrzedmiotForm();
 
     Form1->show();
     const int status = app.exec();
     // The dialogs' queries use the main window's connections, so the main window goes last.
     delete DodajPrzedmiotForm;
+    delete ImageShowForm;
     delete Form1;
     return status;
 }

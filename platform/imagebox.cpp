@@ -1,6 +1,7 @@
 #include "imagebox.h"
 
-#include <QImageReader>
+#include "pictures.h"
+
 #include <QPainter>
 
 #include <stdexcept>
@@ -24,15 +25,14 @@ void ImageBox::clear()
     setImage(QImage());
 }
 
+QSize ImageBox::decodeSize() const
+{
+    return size() * devicePixelRatioF();
+}
+
 void ImageBox::loadFromFile(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        throw std::runtime_error(
-            (u"Nie można wczytać obrazu \"%1\": %2"_s.arg(path, reader.errorString())).toStdString());
-    setImage(image);
+    setImage(pictureCache().fitted(path, decodeSize()));
 }
 
 QRect ImageBox::pictureRect() const

@@ -18,8 +18,11 @@ public:
     bool hasImage() const { return !m_image.isNull(); }
     const QImage& image() const { return m_image; }
 
-    // Loads a picture file; throws std::runtime_error naming the file when it cannot be read.
+    // Loads a picture file decoded at the size it is shown; throws PictureError naming the file when
+    // it cannot be read, and then keeps its picture.
     void loadFromFile(const QString& path);
+    // The size, in device pixels, at which a picture for this box is decoded.
+    QSize decodeSize() const;
 
     const QString& hint() const { return m_hint; }
     void setHint(const QString& hint) { m_hint = hint; }

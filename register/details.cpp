@@ -18,11 +18,6 @@ void TForm1::DataSource1DataChange()
     WypelnijZdjecia();
 }
 
-void TForm1::WypelnijZdjecia()
-{
-    // The photo slots are filled here once they can show photos.
-}
-
 void TForm1::showCurrentItem()
 {
     setMemoText(ui->Memo1, ZQuery1->fieldAsString(u"nazwa"_s));

@@ -115,6 +115,18 @@ void TForm1::buildPopupMenus()
     connectGuarded(ui->RxDBGrid1, &QWidget::customContextMenuRequested, this,
                    [this](const QPoint& pos) { PopupMenu2->popup(ui->RxDBGrid1->viewport()->mapToGlobal(pos)); });
 
+    connectAction(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
+    for (ImageBox* box : thumbnails()) {
+        connectGuarded(box, &QWidget::customContextMenuRequested, this, [this, box](const QPoint& pos) {
+            m_popupControl = box;
+            PopupMenu1->popup(box->mapToGlobal(pos));
+        });
+    }
+    connectAction(ui->MenuItem9, &QAction::triggered, this, &TForm1::MenuItem9Click);
+    connectAction(ui->MenuItem6, &QAction::triggered, this, &TForm1::MenuItem6Click);
+    connectAction(ui->MenuItem7, &QAction::triggered, this, &TForm1::MenuItem7Click);
+    connectAction(ui->MenuItem11, &QAction::triggered, this, &TForm1::MenuItem11Click);
+
     const QList<QAction*> options = ui->MenuItem1->actions();
     if (options.size() == 3)
         options[1]->setObjectName(u"Separator3"_s);

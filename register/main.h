@@ -2,12 +2,16 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
+
+#include <array>
 
 #include <future>
 #include <memory>
 
 class Connection;
+class ImageBox;
 class Query;
 class QMenu;
 
@@ -53,7 +57,15 @@ public slots:
     void Button1Click();
     void MenuItemDodajClick();
     void MenuItemUsunClick();
+
     void WypelnijZdjecia();
+    void PopupMenu1Popup();
+    void MenuItem9Click();
+    void MenuItem6Click();
+    void MenuItem7Click();
+    void MenuItem11Click();
+    // Whether a photo row of the item in a slot other than the given one names the file.
+    bool chkFilename(qint64 dataId, int slot, const QString& name);
 
     void WypelnijCombo();
     int GetRodzajId(const QString& nazwa);
@@ -68,10 +80,30 @@ private:
     void showCurrentItem();
     void showAddItemDialog();
 
+    // Where a picked picture is stored in the item's folder, and whether it must be copied there.
+    struct PhotoTarget
+    {
+        QString name;
+        QString path;
+        bool copy;
+    };
+    std::array<ImageBox*, 12> thumbnails() const;
+    ImageBox* popupThumbnail() const;
+    int popupSlot() const;
+    bool noCurrentItem();
+    static QString itemFolder(qint64 id);
+    static QString prepareItemFolder(qint64 id);
+    bool itemNamesFile(qint64 id, const QString& name);
+    PhotoTarget photoTarget(qint64 id, int slot, const QString& picked, const QString& folder);
+    void changePhoto(bool replacing);
+    void removeOldPhoto(qint64 id, int slot, const QString& folder, const QString& old);
+
     QString m_startupFailure;
     // The kind shown by the last fill, and whether the user has picked or typed in the kind box since.
     int m_shownKindId = 0;
     bool m_kindTouched = false;
+    // The thumbnail on which the photo menu was last opened.
+    QPointer<QWidget> m_popupControl;
     // The large logo is decoded beside the start-up sequence and put in place when the window shows.
     std::future<QImage> m_logo;
 };

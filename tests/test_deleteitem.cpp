@@ -63,12 +63,12 @@ void TestDeleteItem::init()
 
     // Item 1's folder: photos, a nested folder and a link to a folder outside the register.
     QVERIFY(QDir().mkpath(itemFolder(1) + u"/stare/starsze"_s));
-    writeFile(itemFolder(1) + u"/zdj1.jpg"_s);
+    writePicture(itemFolder(1) + u"/zdj1.jpg"_s, {40, 30}, Qt::red);
     writeFile(itemFolder(1) + u"/stare/starsze/zdj0.jpg"_s);
     writeFile(m_outside.path() + u"/cudze.jpg"_s);
     QVERIFY(QFile::link(m_outside.path(), itemFolder(1) + u"/link"_s));
     QVERIFY(QDir().mkpath(itemFolder(2)));
-    writeFile(itemFolder(2) + u"/zdj1.jpg"_s);
+    writePicture(itemFolder(2) + u"/zdj1.jpg"_s, {40, 30}, Qt::blue);
 }
 
 void TestDeleteItem::cleanup()
@@ -173,11 +173,15 @@ void TestDeleteItem::folderThatIsALinkLosesTheLinkOnly()
 void TestDeleteItem::withoutPhotoFolders()
 {
     // Item 3 has no folder, and the photo folder itself is gone: the deletion makes it again, empty.
-    QVERIFY(QDir(m_home->fotoDir()).removeRecursively());
     m_form->ZQuery1->setCurrentRow(2);
+    QVERIFY(QDir(m_home->fotoDir()).removeRecursively());
     MessageBox::setNextAnswer(QMessageBox::Yes);
     chooseUsun();
-    QCOMPARE(MessageBox::takeShown().size(), 1);
+    // The question, then the refill of the reopened list, which misses its placeholder picture.
+    const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].icon, MessageBox::Critical);
+    QVERIFY2(shown[1].text.contains(u"nofo.png"_s), qPrintable(shown[1].text));
 
     QCOMPARE(count(u"SELECT count(*) FROM tvr_data WHERE id = 3"_s), 0);
     QCOMPARE(count(u"SELECT count(*) FROM tvr_images WHERE data_id = 3"_s), 0);

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QDir>
@@ -240,4 +242,14 @@ void retype(QWidget* field, const QString& text)
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Delete);
     typeText(field, text);
+}
+
+void writePicture(const QString& path, QSize size, const QColor& colour, QImageIOHandler::Transformations orientation)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QImageWriter writer(path);
+    writer.setTransformation(orientation);
+    if (!writer.write(image))
+        qFatal("cannot write %s: %s", qPrintable(path), qPrintable(writer.errorString()));
 }

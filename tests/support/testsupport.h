@@ -4,7 +4,10 @@
 #include "platform/messagebox.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImageIOHandler>
+#include <QSize>
 #include <QPointer>
 #include <QTimer>
 #include <QSqlDatabase>
@@ -80,6 +83,11 @@ public:
     ~RecordedBoxes() { MessageBox::stopRecording(); }
     QList<MessageBox::Shown> take() { return MessageBox::takeShown(); }
 };
+
+// Writes a picture file of the given size and colour, in the format its extension names; an orientation
+// tag turns it when it is read (JPEG only).
+void writePicture(const QString& path, QSize size, const QColor& colour,
+                  QImageIOHandler::Transformations orientation = QImageIOHandler::TransformationNone);
 
 // Types text into a widget key by key, as a keyboard would: any letter, a line feed as Return.
 void typeText(QWidget* widget, const QString& text);

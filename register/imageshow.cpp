@@ -1,0 +1,120 @@
+#include "imageshow.h"
+
+#include "ui_ImageShow.h"
+
+#include "formtools.h"
+#include "main.h"
+
+#include "platform/application.h"
+#include "platform/database.h"
+#include "platform/messagebox.h"
+#include "platform/pictures.h"
+#include "platform/query.h"
+#include "store/paths.h"
+
+#include <QFileInfo>
+#include <QScreen>
+#include <QShowEvent>
+
+using namespace Qt::StringLiterals;
+
+TImageShowForm* ImageShowForm = nullptr;
+
+TImageShowForm::TImageShowForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+    , ui(std::make_unique<Ui::TImageShowForm>())
+{
+    ui->setupUi(this);
+    setFont(formFont());
+    placeChildrenInClientArea(ui->GroupBox1);
+    setFixedSize(883, 582);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    ZQueryImages = new Query(Form1->ZConnection1.get(), this);
+
+    connectAction(ui->BTNext, &QPushButton::clicked, this, &TImageShowForm::BTNextClick);
+    connectAction(ui->BTPrev, &QPushButton::clicked, this, &TImageShowForm::BTPrevClick);
+    connectAction(ui->BTClose, &QPushButton::clicked, this, &TImageShowForm::BTCloseClick);
+}
+
+TImageShowForm::~TImageShowForm()
+{
+    if (ImageShowForm == this)
+        ImageShowForm = nullptr;
+}
+
+void TImageShowForm::Init(qint64 dataId, int imageOrder)
+{
+    FDataId = dataId;
+    FImageOrder = imageOrder;
+    ShowImage();
+}
+
+void TImageShowForm::ShowImage()
+{
+    const QString placeholder = pathIn(FotoDir, u"nofo.png"_s);
+    const QString folder = pathIn(FotoDir, QString::number(FDataId));
+    ui->RxLabel1->setText(Form1->ZQuery1->fieldAsString(u"nazwa"_s));
+    ui->GroupBox1->setTitle(u"Zdjęcie nr: "_s + QString::number(FImageOrder));
+
+    ZQueryImages->close();
+    ZQueryImages->clearParams();
+    ZQueryImages->setSql(u"SELECT * FROM tvr_images WHERE data_id = :id"_s);
+    ZQueryImages->setParam(u"id"_s, FDataId);
+    ZQueryImages->open();
+    ui->Image1->clear();
+
+    // The row the thumbnail shows: of the slot's rows whose file is there, the one delivered last.
+    QString shown;
+    QString missing;
+    for (int row = 0; row < ZQueryImages->rowCount(); ++row) {
+        if (ZQueryImages->value(row, u"image_order"_s) != QVariant(FImageOrder))
+            continue;
+        const QString path = pathIn(folder, ZQueryImages->value(row, u"filename"_s).toString());
+        if (QFileInfo(path).isFile())
+            shown = path;
+        else
+            missing = path;
+    }
+    ZQueryImages->close();
+
+    if (!shown.isEmpty())
+        ui->Image1->loadFromFile(shown);
+    else if (!missing.isEmpty())
+        MessageBox::message(this, u"Brak pliku: "_s + missing);
+    else
+        ui->Image1->loadFromFile(placeholder);
+}
+
+void TImageShowForm::BTNextClick()
+{
+    if (++FImageOrder > 12)
+        FImageOrder = 1;
+    ShowImage();
+}
+
+void TImageShowForm::BTPrevClick()
+{
+    if (--FImageOrder < 1)
+        FImageOrder = 12;
+    ShowImage();
+}
+
+void TImageShowForm::BTCloseClick()
+{
+    close();
+}
+
+void TImageShowForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded([this] { FormShow(); });
+}
+
+void TImageShowForm::FormShow()
+{
+    ui->BTNext->setFocus();
+}

@@ -1,0 +1,750 @@
+// The photo slots: the fill, the pop-up menu, adding, replacing and deleting photos.
+
+#include "support/testsupport.h"
+
+#include "platform/filedialog.h"
+#include "platform/files.h"
+#include "platform/imagebox.h"
+#include "platform/pictures.h"
+#include "platform/query.h"
+#include "register/imageshow.h"
+#include "register/main.h"
+#include "ui_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct PhotoRow
+{
+    QString filename; // a null string stands for NULL
+    QVariant slot;
+};
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray chunk(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray out;
+    const auto append32 = [&out](quint32 value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((value >> shift) & 0xff));
+    };
+    append32(quint32(data.size()));
+    out += type + data;
+    append32(crc32(type + data));
+    return out;
+}
+
+// A well-formed PNG whose header declares 30000 by 30000 pixels: far beyond what may be decoded.
+QByteArray hugePng()
+{
+    const QByteArray header = QByteArray::fromHex("0000753000007530080200000000");
+    return QByteArray::fromHex("89504e470d0a1a0a") + chunk("IHDR", header.left(13))
+        + chunk("IDAT", QByteArray::fromHex("789c63600000000200015e")) + chunk("IEND", {});
+}
+
+} // namespace
+
+using SlotTexts = QMap<int, QString>;
+
+Q_DECLARE_METATYPE(PhotoRow)
+
+class TestPhotos : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fill_data();
+    void fill();
+    void emptyListKeepsThePhotos();
+    void popupEnabling_data();
+    void popupEnabling();
+    void popupSlotIsTheMenusThumbnail();
+    void addPhoto();
+    void cancelChangesNothing_data();
+    void cancelChangesNothing();
+    void replacePhoto_data();
+    void replacePhoto();
+    void deletePhoto_data();
+    void deletePhoto();
+    void pickedFileIsTheDestination_data();
+    void pickedFileIsTheDestination();
+    void nameAnotherSlotUses_data();
+    void nameAnotherSlotUses();
+    void notAPicture_data();
+    void notAPicture();
+    void failedWriteKeepsEverything_data();
+    void failedWriteKeepsEverything();
+    void failedCopy_data();
+    void failedCopy();
+    void oldFileCannotBeDeleted();
+    void replaceWithoutRowInsertsIt();
+    void emptyListWritesNothing_data();
+    void emptyListWritesNothing();
+    void chkFilename_data();
+    void chkFilename();
+
+private:
+    ImageBox* slotBox(int slot) const { return m_form->findChild<ImageBox*>(u"Image"_s + QString::number(slot + 1)); }
+    QString folder() const { return m_home->fotoDir() + u"/1"_s; }
+    QString inFolder(const QString& name) const { return folder() + u'/' + name; }
+    // What a slot shows: "placeholder", "blank", or the colour of the picture's first pixel.
+    QString shown(int slot) const;
+    QStringList hints() const;
+    QStringList rows(qint64 item = 1);
+    QStringList folderFiles() const;
+    void addRow(const QString& filename, const QVariant& slot, qint64 item = 1);
+    void refill();
+    void openMenuOn(int slot);
+    void choose(QAction* entry);
+    QString outside(const QString& name) const { return m_picturesDir->path() + u'/' + name; }
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<SideConnection> m_db;
+    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<QTemporaryDir> m_picturesDir;
+};
+
+void TestPhotos::init()
+{
+    m_home = std::make_unique<TempHome>();
+    createRegister(*m_home);
+    m_db = std::make_unique<SideConnection>(m_home->databaseFile());
+    m_picturesDir = std::make_unique<QTemporaryDir>();
+    addItem(*m_db, u"Rower"_s, u"R-1"_s);   // 1
+    addItem(*m_db, u"Telefon"_s, u"T-2"_s); // 2
+    QVERIFY(QDir().mkpath(folder()));
+    writePicture(inFolder(u"red.png"_s), {40, 30}, Qt::red);
+    writePicture(inFolder(u"green.png"_s), {30, 40}, Qt::green);
+    writePicture(inFolder(u"blue.png"_s), {20, 20}, Qt::blue);
+    writePicture(outside(u"yellow.png"_s), {50, 20}, Qt::yellow);
+    writePicture(outside(u"red.png"_s), {40, 30}, Qt::magenta); // same name as a stored photo, other content
+    pictureCache().clear();
+    startSeams();
+    m_form = startMainWindow();
+    QVERIFY(!m_form->startupFailed());
+}
+
+void TestPhotos::cleanup()
+{
+    Files::reset();
+    finishSeams();
+    m_form.reset();
+    m_db.reset();
+    m_home.reset();
+}
+
+QString TestPhotos::shown(int slot) const
+{
+    const QImage& image = slotBox(slot)->image();
+    if (image.isNull())
+        return u"blank"_s;
+    if (image == pictureCache().fitted(m_home->fotoDir() + u"/nofo.png"_s, slotBox(slot)->decodeSize()))
+        return u"placeholder"_s;
+    return image.pixelColor(0, 0).name();
+}
+
+QStringList TestPhotos::hints() const
+{
+    QStringList hints;
+    for (int slot = 1; slot <= 12; ++slot)
+        hints.append(slotBox(slot)->hint());
+    return hints;
+}
+
+QStringList TestPhotos::rows(qint64 item)
+{
+    QStringList rows;
+    QSqlQuery query(m_db->db());
+    query.prepare(u"SELECT filename, image_order FROM tvr_images WHERE data_id = ? ORDER BY id"_s);
+    query.addBindValue(item);
+    query.exec();
+    while (query.next())
+        rows.append(query.value(0).toString() + u'@' + query.value(1).toString());
+    return rows;
+}
+
+QStringList TestPhotos::folderFiles() const
+{
+    return QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void TestPhotos::addRow(const QString& filename, const QVariant& slot, qint64 item)
+{
+    m_db->exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (?, ?, ?)"_s,
+               {item, filename.isNull() ? QVariant() : QVariant(filename), slot});
+}
+
+void TestPhotos::refill()
+{
+    m_form->ZQuery1->setCurrentRow(1);
+    m_form->ZQuery1->setCurrentRow(0);
+}
+
+void TestPhotos::openMenuOn(int slot)
+{
+    emit slotBox(slot)->customContextMenuRequested(QPoint(10, 10));
+    QVERIFY(m_form->PopupMenu1->isVisible());
+    m_form->PopupMenu1->hide();
+}
+
+void TestPhotos::choose(QAction* entry)
+{
+    QVERIFY(entry->isEnabled());
+    entry->trigger();
+}
+
+void TestPhotos::fill_data()
+{
+    QTest::addColumn<QList<PhotoRow>>("photoRows");
+    QTest::addColumn<SlotTexts>("hintsBySlot"); // the others bear the mark
+    QTest::addColumn<SlotTexts>("shownBySlot");  // the others show the placeholder
+    QTest::addColumn<QString>("error");
+
+    const QString red = QColor(Qt::red).name();
+    const QString green = QColor(Qt::green).name();
+    const QString blue = QColor(Qt::blue).name();
+    QTest::newRow("no rows") << QList<PhotoRow>{} << SlotTexts{} << SlotTexts{} << QString();
+    QTest::newRow("photos in their slots")
+        << QList<PhotoRow>{{u"red.png"_s, 1}, {u"green.png"_s, 6}, {u"blue.png"_s, 12}}
+        << SlotTexts{{1, u"red.png"_s}, {6, u"green.png"_s}, {12, u"blue.png"_s}}
+        << SlotTexts{{1, red}, {6, green}, {12, blue}} << QString();
+    QTest::newRow("a missing file") << QList<PhotoRow>{{u"gone.png"_s, 3}} << SlotTexts{}
+                                    << SlotTexts{} << QString();
+    QTest::newRow("two rows in one slot: the later wins")
+        << QList<PhotoRow>{{u"red.png"_s, 2}, {u"green.png"_s, 2}} << SlotTexts{{2, u"green.png"_s}}
+        << SlotTexts{{2, green}} << QString();
+    QTest::newRow("the later row's file missing") << QList<PhotoRow>{{u"red.png"_s, 2}, {u"gone.png"_s, 2}}
+                                                  << SlotTexts{{2, u"red.png"_s}}
+                                                  << SlotTexts{{2, red}} << QString();
+    QTest::newRow("slots 0, 13, negative and NULL")
+        << QList<PhotoRow>{{u"red.png"_s, 0}, {u"red.png"_s, 13}, {u"red.png"_s, -1}, {u"red.png"_s, QVariant()}}
+        << SlotTexts{} << SlotTexts{} << QString();
+    QTest::newRow("no file name") << QList<PhotoRow>{{QString(), 4}, {u""_s, 5}} << SlotTexts{}
+                                  << SlotTexts{} << QString();
+    QTest::newRow("a photo named NoFo.PNG") << QList<PhotoRow>{{u"NoFo.PNG"_s, 7}}
+                                           << SlotTexts{{7, u"NoFo.PNG"_s}}
+                                           << SlotTexts{{7, blue}} << QString();
+    QTest::newRow("an unreadable file between two good ones")
+        << QList<PhotoRow>{{u"red.png"_s, 1}, {u"broken.png"_s, 2}, {u"green.png"_s, 3}}
+        << SlotTexts{{1, u"red.png"_s}, {2, u"broken.png"_s}, {3, u"green.png"_s}}
+        << SlotTexts{{1, red}, {3, green}} << u"broken.png"_s;
+}
+
+void TestPhotos::fill()
+{
+    QFETCH(QList<PhotoRow>, photoRows);
+    QFETCH(SlotTexts, hintsBySlot);
+    QFETCH(SlotTexts, shownBySlot);
+    QFETCH(QString, error);
+
+    writePicture(inFolder(u"NoFo.PNG"_s), {10, 10}, Qt::blue);
+    QFile broken(inFolder(u"broken.png"_s));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    for (const PhotoRow& row : photoRows)
+        addRow(row.filename, row.slot);
+    addRow(u"blue.png"_s, 1, 2); // another item's row changes nothing here
+
+    refill();
+
+    for (int slot = 1; slot <= 12; ++slot) {
+        QCOMPARE(slotBox(slot)->hint(), hintsBySlot.value(slot, u"nofo.png"_s));
+        QCOMPARE(shown(slot), shownBySlot.value(slot, u"placeholder"_s));
+    }
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    if (error.isEmpty()) {
+        QVERIFY(boxes.isEmpty());
+    } else {
+        // One box for the fill, naming the file.
+        QCOMPARE(boxes.size(), 1);
+        for (const MessageBox::Shown& box : boxes) {
+            QCOMPARE(box.icon, MessageBox::Critical);
+            QVERIFY2(box.text.contains(inFolder(error)), qPrintable(box.text));
+        }
+    }
+    // The working query is left closed with the statement it had.
+    QVERIFY(!m_form->ZQuery2->isOpen());
+    QCOMPARE(m_form->ZQuery2->sql(), u"SELECT id, nazwa FROM tvr_rodzaj ORDER BY nazwa"_s);
+}
+
+void TestPhotos::emptyListKeepsThePhotos()
+{
+    addRow(u"red.png"_s, 1);
+    refill();
+    m_form->ui->Edit1->setText(u"zzz"_s);
+    QCOMPARE(shown(1), QColor(Qt::red).name());
+    QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
+    QCOMPARE(slotBox(2)->hint(), u"nofo.png"_s);
+}
+
+void TestPhotos::popupEnabling_data()
+{
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("filled");
+
+    QTest::newRow("the mark") << u"nofo.png"_s << false;
+    QTest::newRow("the mark in other letters") << u"NOFO.png"_s << false;
+    QTest::newRow("a photo") << u"red.png"_s << true;
+    QTest::newRow("before the first fill") << QString() << true;
+}
+
+void TestPhotos::popupEnabling()
+{
+    QFETCH(QString, hint);
+    QFETCH(bool, filled);
+
+    slotBox(4)->setHint(hint);
+    openMenuOn(4);
+    QCOMPARE(m_form->ui->MenuItem9->isEnabled(), filled);
+    QCOMPARE(m_form->ui->MenuItem7->isEnabled(), filled);
+    QCOMPARE(m_form->ui->MenuItem11->isEnabled(), filled);
+    QCOMPARE(m_form->ui->MenuItem6->isEnabled(), !filled);
+    QVERIFY(m_form->ui->MenuItem8->isEnabled());
+    const QList<QAction*> entries = m_form->PopupMenu1->actions();
+    QCOMPARE(entries.size(), 6);
+    QVERIFY(entries[4]->isSeparator());
+}
+
+void TestPhotos::popupSlotIsTheMenusThumbnail()
+{
+    addRow(u"red.png"_s, 5);
+    addRow(u"green.png"_s, 6);
+    refill();
+    openMenuOn(5);
+    // The mouse passing over another thumbnail changes nothing: the menu's own thumbnail counts.
+    QTest::mouseMove(slotBox(6));
+    ModalSteps viewer([&](QWidget* modal) {
+        auto* form = qobject_cast<TImageShowForm*>(modal);
+        QVERIFY(form);
+        QCOMPARE(form->dataId(), qint64(1));
+        QCOMPARE(form->imageOrder(), 5);
+        form->close();
+    });
+    choose(m_form->ui->MenuItem9);
+    QVERIFY(viewer.ran());
+}
+
+void TestPhotos::addPhoto()
+{
+    addRow(u"gone.png"_s, 3); // a row whose file is missing: the slot looks empty
+    refill();
+    openMenuOn(3);
+    FileDialog::setNextFileName(outside(u"yellow.png"_s));
+    choose(m_form->ui->MenuItem6);
+
+    QCOMPARE(FileDialog::takeShown().size(), 1);
+    QCOMPARE(rows(), (QStringList{u"gone.png@3"_s, u"yellow.png@3"_s}));
+    QCOMPARE(folderFiles(), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s, u"yellow.png"_s}));
+    QVERIFY(QFileInfo(outside(u"yellow.png"_s)).isFile()); // the picked file stays
+    QCOMPARE(slotBox(3)->hint(), u"yellow.png"_s);
+    QCOMPARE(shown(3), QColor(Qt::yellow).name());
+    refill();
+    QCOMPARE(slotBox(3)->hint(), u"yellow.png"_s);
+}
+
+void TestPhotos::cancelChangesNothing_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<bool>("replacing");
+    QTest::newRow("Dodaj") << 2 << false;
+    QTest::newRow("Zmień") << 1 << true;
+}
+
+void TestPhotos::cancelChangesNothing()
+{
+    QFETCH(int, slot);
+    QFETCH(bool, replacing);
+
+    addRow(u"red.png"_s, 1);
+    refill();
+    const QStringList before = hints();
+    openMenuOn(slot);
+    FileDialog::setNextFileName(QString());
+    choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+    QCOMPARE(FileDialog::takeShown().size(), 1);
+    QCOMPARE(hints(), before);
+    QCOMPARE(rows(), QStringList{u"red.png@1"_s});
+    QCOMPARE(folderFiles(), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
+}
+
+void TestPhotos::replacePhoto_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("colour");
+
+    QTest::newRow("old file deleted") << QStringList{u"red.png@1"_s} << u"yellow.png"_s
+                                      << QStringList{u"yellow.png@1"_s}
+                                      << QStringList{u"blue.png"_s, u"green.png"_s, u"yellow.png"_s}
+                                      << QColor(Qt::yellow).name();
+    QTest::newRow("old file another slot names stays")
+        << QStringList{u"red.png@1"_s, u"red.png@4"_s} << u"yellow.png"_s
+        << QStringList{u"yellow.png@1"_s, u"red.png@4"_s}
+        << QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s, u"yellow.png"_s} << QColor(Qt::yellow).name();
+    QTest::newRow("same own name from another folder replaces the file")
+        << QStringList{u"red.png@1"_s} << u"red.png"_s << QStringList{u"red.png@1"_s}
+        << QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s} << QColor(Qt::magenta).name();
+    QTest::newRow("every row of the slot") << QStringList{u"gone.png@1"_s, u"red.png@1"_s} << u"yellow.png"_s
+                                           << QStringList{u"yellow.png@1"_s, u"yellow.png@1"_s}
+                                           << QStringList{u"blue.png"_s, u"green.png"_s, u"yellow.png"_s}
+                                           << QColor(Qt::yellow).name();
+}
+
+void TestPhotos::replacePhoto()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, picked);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, files);
+    QFETCH(QString, colour);
+
+    for (const QString& row : before)
+        addRow(row.section(u'@', 0, 0), row.section(u'@', 1).toInt());
+    refill();
+    openMenuOn(1);
+    FileDialog::setNextFileName(outside(picked));
+    choose(m_form->ui->MenuItem7);
+
+    QCOMPARE(FileDialog::takeShown().size(), 1);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    QCOMPARE(rows(), after);
+    QCOMPARE(folderFiles(), files);
+    QCOMPARE(slotBox(1)->hint(), picked);
+    QCOMPARE(shown(1), colour);
+    refill(); // what is stored shows the same
+    QCOMPARE(shown(1), colour);
+}
+
+void TestPhotos::deletePhoto_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("file deleted") << QStringList{u"red.png@1"_s, u"gone.png@1"_s, u"green.png@2"_s}
+                                  << QStringList{u"green.png@2"_s} << QStringList{u"blue.png"_s, u"green.png"_s};
+    QTest::newRow("file another slot names stays") << QStringList{u"red.png@1"_s, u"red.png@9"_s}
+                                                   << QStringList{u"red.png@9"_s}
+                                                   << QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s};
+}
+
+void TestPhotos::deletePhoto()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, files);
+
+    for (const QString& row : before)
+        addRow(row.section(u'@', 0, 0), row.section(u'@', 1).toInt());
+    refill();
+    openMenuOn(1);
+    choose(m_form->ui->MenuItem11);
+
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    QCOMPARE(rows(), after);
+    QCOMPARE(folderFiles(), files);
+    QCOMPARE(slotBox(1)->hint(), u"nofo.png"_s);
+    QCOMPARE(shown(1), u"placeholder"_s);
+    openMenuOn(1);
+    QVERIFY(m_form->ui->MenuItem6->isEnabled());
+    QVERIFY(!m_form->ui->MenuItem11->isEnabled());
+}
+
+void TestPhotos::pickedFileIsTheDestination_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<bool>("replacing");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("Dodaj of another slot's own file") << 2 << false
+                                                      << QStringList{u"red.png@1"_s, u"red.png@2"_s};
+    QTest::newRow("Zmień to the slot's own file") << 1 << true << QStringList{u"red.png@1"_s};
+    QTest::newRow("Zmień to a file of the folder no row names") << 1 << true << QStringList{u"blue.png@1"_s};
+}
+
+void TestPhotos::pickedFileIsTheDestination()
+{
+    QFETCH(int, slot);
+    QFETCH(bool, replacing);
+    QFETCH(QStringList, after);
+
+    addRow(u"red.png"_s, 1);
+    refill();
+    const QString picked = after.first().section(u'@', 0, 0);
+    const QByteArray content = [&] {
+        QFile file(inFolder(picked));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    openMenuOn(slot);
+    FileDialog::setNextFileName(inFolder(picked));
+    choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+
+    QCOMPARE(FileDialog::takeShown().size(), 1);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    QCOMPARE(rows(), after);
+    QFile file(inFolder(picked));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content); // whole, never copied onto itself
+    QVERIFY(!folderFiles().join(u' ').contains(u".tmp"_s));
+}
+
+void TestPhotos::nameAnotherSlotUses_data()
+{
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<bool>("otherFileMissing");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("other content gets a free name") << u"red.png"_s << false << u"red (2).png"_s;
+    QTest::newRow("also when the other slot's file is missing") << u"red.png"_s << true << u"red (2).png"_s;
+    QTest::newRow("same content is shared") << u"copy/red.png"_s << false << u"red.png"_s;
+    QTest::newRow("a file named as the mark") << u"NOFO.png"_s << false << u"NOFO (2).png"_s;
+}
+
+void TestPhotos::nameAnotherSlotUses()
+{
+    QFETCH(QString, picked);
+    QFETCH(bool, otherFileMissing);
+    QFETCH(QString, stored);
+
+    QVERIFY(QDir().mkpath(outside(u"copy"_s)));
+    QVERIFY(QFile::copy(inFolder(u"red.png"_s), outside(u"copy/red.png"_s)));
+    writePicture(outside(u"NOFO.png"_s), {10, 10}, Qt::cyan);
+    addRow(u"red.png"_s, 1);
+    if (otherFileMissing)
+        QVERIFY(QFile::remove(inFolder(u"red.png"_s)));
+    writePicture(inFolder(u"red (3).png"_s), {5, 5}, Qt::black); // taken by a file: "(2)" is the first free
+    refill();
+    const QByteArray firstBefore = [&] {
+        QFile file(inFolder(u"red.png"_s));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    openMenuOn(2);
+    FileDialog::setNextFileName(outside(picked));
+    choose(m_form->ui->MenuItem6);
+
+    QCOMPARE(FileDialog::takeShown().size(), 1);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    QCOMPARE(rows(), (QStringList{u"red.png@1"_s, stored + u"@2"_s}));
+    QCOMPARE(slotBox(2)->hint(), stored);
+    QVERIFY(QFileInfo(inFolder(stored)).isFile());
+    // The other slot's photo is the same as before.
+    QFile first(inFolder(u"red.png"_s));
+    QCOMPARE(first.open(QIODevice::ReadOnly) ? first.readAll() : QByteArray(), firstBefore);
+    openMenuOn(2);
+    QVERIFY(m_form->ui->MenuItem11->isEnabled()); // never counted as an empty slot
+}
+
+void TestPhotos::notAPicture_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow("a text file named .jpg") << QByteArray("Lista zakupów: chleb, mleko\n");
+    QTest::newRow("a zero-byte .jpg") << QByteArray();
+    QTest::newRow("a PNG of 30000 by 30000 pixels") << hugePng();
+}
+
+void TestPhotos::notAPicture()
+{
+    QFETCH(QByteArray, content);
+
+    QFile file(outside(u"zdjecie.jpg"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    addRow(u"red.png"_s, 1);
+    refill();
+    for (const bool replacing : {false, true}) {
+        openMenuOn(replacing ? 1 : 2);
+        FileDialog::setNextFileName(outside(u"zdjecie.jpg"_s));
+        choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+        const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].icon, MessageBox::Critical);
+        QVERIFY2(boxes[0].text.contains(outside(u"zdjecie.jpg"_s)), qPrintable(boxes[0].text));
+    }
+    QCOMPARE(FileDialog::takeShown().size(), 2);
+    QCOMPARE(rows(), QStringList{u"red.png@1"_s});
+    QCOMPARE(folderFiles(), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
+    QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
+    QCOMPARE(slotBox(2)->hint(), u"nofo.png"_s);
+}
+
+void TestPhotos::failedWriteKeepsEverything_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("Dodaj") << u"MenuItem6"_s;
+    QTest::newRow("Zmień") << u"MenuItem7"_s;
+    QTest::newRow("Usuń") << u"MenuItem11"_s;
+}
+
+void TestPhotos::failedWriteKeepsEverything()
+{
+    QFETCH(QString, entry);
+
+    addRow(u"red.png"_s, 1);
+    refill();
+    const int slot = entry == u"MenuItem6"_s ? 2 : 1;
+    openMenuOn(slot);
+    if (entry != u"MenuItem11"_s)
+        FileDialog::setNextFileName(outside(u"yellow.png"_s));
+    m_db->exec(u"BEGIN IMMEDIATE"_s);
+    choose(m_form->findChild<QAction*>(entry));
+    m_db->exec(u"ROLLBACK"_s);
+
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.contains(u"database is locked"_s), qPrintable(boxes[0].text));
+    FileDialog::takeShown();
+    QCOMPARE(rows(), QStringList{u"red.png@1"_s});
+    QCOMPARE(folderFiles(), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s})); // no copy left over
+    QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
+    QCOMPARE(shown(1), QColor(Qt::red).name());
+    QCOMPARE(slotBox(2)->hint(), u"nofo.png"_s);
+}
+
+void TestPhotos::failedCopy_data()
+{
+    QTest::addColumn<bool>("replacing");
+    QTest::newRow("Dodaj") << false;
+    QTest::newRow("Zmień") << true;
+}
+
+void TestPhotos::failedCopy()
+{
+    QFETCH(bool, replacing);
+
+    // Item 2's folder cannot be made: a file stands in its place.
+    QFile blocker(m_home->fotoDir() + u"/2"_s);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    addRow(u"red.png"_s, 1, 2);
+    m_form->ZQuery1->setCurrentRow(1);
+    slotBox(1)->setHint(u"red.png"_s); // as if its file were shown
+    openMenuOn(replacing ? 1 : 2);
+    FileDialog::setNextFileName(outside(u"yellow.png"_s));
+    choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, u"Nie udało się skopiować pliku"_s);
+    QCOMPARE(boxes[0].icon, MessageBox::NoIcon);
+    FileDialog::takeShown();
+    QCOMPARE(rows(2), QStringList{u"red.png@1"_s}); // no row names a file that is not there
+    QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
+}
+
+void TestPhotos::oldFileCannotBeDeleted()
+{
+    addRow(u"red.png"_s, 1);
+    addRow(u"green.png"_s, 2);
+    refill();
+    Files::failRemovalOf({inFolder(u"red.png"_s), inFolder(u"green.png"_s)});
+
+    openMenuOn(1);
+    FileDialog::setNextFileName(outside(u"yellow.png"_s));
+    choose(m_form->ui->MenuItem7);
+    openMenuOn(2);
+    choose(m_form->ui->MenuItem11);
+
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].text, u"Brak pliku red.png"_s);
+    QCOMPARE(boxes[1].text, u"Brak pliku green.png"_s);
+    FileDialog::takeShown();
+    // The edits themselves went through.
+    QCOMPARE(rows(), QStringList{u"yellow.png@1"_s});
+    QCOMPARE(slotBox(1)->hint(), u"yellow.png"_s);
+    QCOMPARE(slotBox(2)->hint(), u"nofo.png"_s);
+}
+
+void TestPhotos::replaceWithoutRowInsertsIt()
+{
+    addRow(u"red.png"_s, 1);
+    refill();
+    m_db->exec(u"DELETE FROM tvr_images"_s); // gone meanwhile; the slot still shows it
+    openMenuOn(1);
+    FileDialog::setNextFileName(outside(u"yellow.png"_s));
+    choose(m_form->ui->MenuItem7);
+    FileDialog::takeShown();
+    QCOMPARE(rows(), QStringList{u"yellow.png@1"_s});
+    refill();
+    QCOMPARE(slotBox(1)->hint(), u"yellow.png"_s);
+}
+
+void TestPhotos::emptyListWritesNothing_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("Powiększ") << u"MenuItem9"_s;
+    QTest::newRow("Dodaj") << u"MenuItem6"_s;
+    QTest::newRow("Zmień") << u"MenuItem7"_s;
+    QTest::newRow("Usuń") << u"MenuItem11"_s;
+}
+
+void TestPhotos::emptyListWritesNothing()
+{
+    QFETCH(QString, entry);
+
+    addRow(u"red.png"_s, 1);
+    refill();
+    m_form->ui->Edit1->setText(u"zzz"_s); // the slots keep showing item 1
+    openMenuOn(entry == u"MenuItem6"_s ? 2 : 1);
+    choose(m_form->findChild<QAction*>(entry));
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, u"Brak zaznaczonego rekordu."_s);
+    QCOMPARE(rows(), QStringList{u"red.png@1"_s});
+    QCOMPARE(rows(0), QStringList());
+    QVERIFY(!QFileInfo::exists(m_home->fotoDir() + u"/0"_s));
+}
+
+void TestPhotos::chkFilename_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("named");
+
+    QTest::newRow("another slot names it") << 1 << u"red.png"_s << true;
+    QTest::newRow("only the asked slot names it") << 2 << u"red.png"_s << false;
+    QTest::newRow("letter case differs") << 1 << u"Red.png"_s << false;
+    QTest::newRow("another item's row") << 1 << u"blue.png"_s << false;
+}
+
+void TestPhotos::chkFilename()
+{
+    QFETCH(int, slot);
+    QFETCH(QString, name);
+    QFETCH(bool, named);
+
+    addRow(u"red.png"_s, 2);
+    addRow(u"blue.png"_s, 3, 2);
+    QCOMPARE(m_form->chkFilename(1, slot, name), named);
+}
+
+ZELT_TEST_MAIN(TestPhotos)
+#include "test_photos.moc"
