@@ -1,0 +1,180 @@
+// The photo viewer: one slot at a time, stepping with wrap-around.
+
+#include "support/testsupport.h"
+
+#include "platform/imagebox.h"
+#include "platform/pictures.h"
+#include "platform/query.h"
+#include "register/imageshow.h"
+#include "register/main.h"
+#include "ui_ImageShow.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestViewer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void formAndFocus();
+    void stepping_data();
+    void stepping();
+    void whatASlotShows_data();
+    void whatASlotShows();
+
+private:
+    QString folder() const { return m_home->fotoDir() + u"/1"_s; }
+    QString shown(const TImageShowForm& viewer) const;
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<SideConnection> m_db;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestViewer::init()
+{
+    m_home = std::make_unique<TempHome>();
+    createRegister(*m_home);
+    m_db = std::make_unique<SideConnection>(m_home->databaseFile());
+    addItem(*m_db, u"Rower górski"_s, u"R-1"_s);
+    QVERIFY(QDir().mkpath(folder()));
+    writePicture(folder() + u"/red.png"_s, {800, 600}, Qt::red);
+    writePicture(folder() + u"/green.png"_s, {600, 800}, Qt::green);
+    pictureCache().clear();
+    startSeams();
+    m_form = startMainWindow();
+    QVERIFY(!m_form->startupFailed());
+}
+
+void TestViewer::cleanup()
+{
+    finishSeams();
+    m_form.reset();
+    m_db.reset();
+    m_home.reset();
+}
+
+QString TestViewer::shown(const TImageShowForm& viewer) const
+{
+    const ImageBox* box = viewer.ui->Image1;
+    if (box->image().isNull())
+        return u"nothing"_s;
+    if (box->image() == pictureCache().fitted(m_home->fotoDir() + u"/nofo.png"_s, box->decodeSize()))
+        return u"placeholder"_s;
+    return box->image().pixelColor(box->image().width() / 2, box->image().height() / 2).name();
+}
+
+void TestViewer::formAndFocus()
+{
+    m_db->exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, 'red.png', 3)"_s);
+    TImageShowForm viewer;
+    viewer.Init(1, 3);
+    QCOMPARE(viewer.windowTitle(), u"Podgląd zdjęć"_s);
+    QCOMPARE(viewer.size(), QSize(883, 582));
+    QCOMPARE(viewer.ui->RxLabel1->text(), u"Rower górski"_s);
+    QCOMPARE(viewer.ui->GroupBox1->title(), u"Zdjęcie nr: 3"_s);
+    // Decoded for the viewer's area, not at the photo's own size.
+    QCOMPARE(viewer.ui->Image1->image().size(), QSize(577, 433));
+    QCOMPARE(viewer.ui->BTPrev->text(), u"<<<"_s);
+    QCOMPARE(viewer.ui->BTNext->text(), u">>>"_s);
+    QCOMPARE(viewer.ui->BTClose->text(), u"Zakończ"_s);
+
+    ModalSteps steps([&](QWidget* modal) {
+        QCOMPARE(modal, &viewer);
+        QVERIFY(QTest::qWaitForWindowActive(&viewer));
+        QCOMPARE(QApplication::focusWidget(), viewer.ui->BTNext);
+        // Tab goes on to "Zakończ", then round to "<<<".
+        QTest::keyClick(viewer.ui->BTNext, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), viewer.ui->BTClose);
+        QTest::keyClick(viewer.ui->BTClose, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), viewer.ui->BTPrev);
+        QTest::mouseClick(viewer.ui->BTClose, Qt::LeftButton);
+    });
+    viewer.exec();
+    QVERIFY(steps.ran());
+    QVERIFY(MessageBox::takeShown().isEmpty());
+}
+
+void TestViewer::stepping_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("slot");
+
+    QTest::newRow("next") << 3 << u"BTNext"_s << 4;
+    QTest::newRow("next from 12 wraps to 1") << 12 << u"BTNext"_s << 1;
+    QTest::newRow("previous from 1 wraps to 12") << 1 << u"BTPrev"_s << 12;
+    QTest::newRow("next from beyond 12 gives 1") << 15 << u"BTNext"_s << 1;
+    QTest::newRow("previous from below 1 gives 12") << 0 << u"BTPrev"_s << 12;
+    QTest::newRow("previous from beyond 12 gives one less") << 15 << u"BTPrev"_s << 14;
+}
+
+void TestViewer::stepping()
+{
+    QFETCH(int, start);
+    QFETCH(QString, button);
+    QFETCH(int, slot);
+
+    m_db->exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, 'red.png', 1)"_s);
+    TImageShowForm viewer;
+    viewer.Init(1, start);
+    QTest::mouseClick(viewer.findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(viewer.imageOrder(), slot);
+    QCOMPARE(viewer.ui->GroupBox1->title(), u"Zdjęcie nr: "_s + QString::number(slot));
+    QCOMPARE(shown(viewer), slot == 1 ? QColor(Qt::red).name() : u"placeholder"_s);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+}
+
+void TestViewer::whatASlotShows_data()
+{
+    QTest::addColumn<QStringList>("rows"); // file names in slot 2, in the order added
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no row") << QStringList{} << u"placeholder"_s << QString();
+    QTest::newRow("its photo") << QStringList{u"green.png"_s} << QColor(Qt::green).name() << QString();
+    QTest::newRow("two rows: the later, as the thumbnail")
+        << QStringList{u"red.png"_s, u"green.png"_s} << QColor(Qt::green).name() << QString();
+    QTest::newRow("two rows, the later's file missing: the thumbnail's")
+        << QStringList{u"red.png"_s, u"gone.png"_s} << QColor(Qt::red).name() << QString();
+    QTest::newRow("a missing file") << QStringList{u"gone.png"_s} << u"nothing"_s << u"/gone.png"_s;
+    QTest::newRow("an empty file name") << QStringList{u""_s} << u"nothing"_s << u"/"_s;
+}
+
+void TestViewer::whatASlotShows()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, picture);
+    QFETCH(QString, message);
+
+    for (const QString& name : rows)
+        m_db->exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, ?, 2)"_s, {name});
+    m_db->exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (2, 'red.png', 2)"_s);
+    TImageShowForm viewer;
+    viewer.Init(1, 2);
+
+    QCOMPARE(viewer.ui->GroupBox1->title(), u"Zdjęcie nr: 2"_s);
+    QCOMPARE(shown(viewer), picture);
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    if (message.isEmpty()) {
+        QVERIFY(boxes.isEmpty());
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, u"Brak pliku: "_s + folder() + message);
+        QCOMPARE(boxes[0].icon, MessageBox::NoIcon);
+    }
+    // The viewer only reads.
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_images"_s).toInt(), rows.size() + 1);
+}
+
+ZELT_TEST_MAIN(TestViewer)
+#include "test_viewer.moc"
