@@ -309,7 +309,8 @@ void FilterHeader::placeBoxes()
     const int height = boxHeight();
     for (int i = 0; i < m_boxes.size(); ++i) {
         QuickFilterBox* box = m_boxes[i];
-        const bool visible = m_shown && i < count() && !isSectionHidden(i);
+        // A section being hidden is first resized to nothing, and only then marked hidden.
+        const bool visible = m_shown && i < count() && !isSectionHidden(i) && sectionSize(i) > 0;
         if (visible)
             box->setGeometry(titles.x() + sectionViewportPosition(i), titles.bottom() + 1, sectionSize(i), height);
         box->setVisible(visible);
