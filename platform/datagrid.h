@@ -1,5 +1,6 @@
 #pragma once
 
+#include "griddialogs.h"
 #include "query.h"
 
 #include <QAbstractTableModel>
@@ -7,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 #include <QTableView>
+
+class FilterHeader;
 
 struct GridColumn
 {
@@ -35,6 +38,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     const QList<GridColumn>& columns() const { return m_columns; }
+    // The query's kept column under a grid column, -1 when the query lacks its field.
+    int keptColumn(int column) const { return m_keptColumn.value(column, -1); }
 
 private:
     void mapColumns();
@@ -49,6 +54,12 @@ private:
 
 // A grid over a Query: title row, row indicator, lines between cells, columns the user may resize and
 // move, no sorting. Its current row is the query's current row, in both directions.
+//
+// It only browses: no key edits, inserts or deletes a row. Its own key strokes, while it has the focus:
+// Ctrl+F find, Ctrl+W columns, Ctrl+Q / Ctrl+H show / hide the quick filter, Ctrl+A select all, Ctrl+C
+// copy the current cell's value, Ctrl+Insert deselect all, Ctrl+Print invert the selection,
+// Ctrl+Execute fit the column widths. Ctrl+T and Ctrl+S (filter and sort dialogs) open nothing: these
+// grids allow no filter dialog, and the lists they show cannot be sorted.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -62,16 +73,55 @@ public:
     void setDataSource(Query* query, const QList<GridColumn>& columns, const QString& keyField);
     Query* dataSource() const { return m_query; }
     QueryModel* queryModel() const { return m_model; }
+    FilterHeader* filterHeader() const { return m_header; }
+
+    // The row the find reaches, or -1. Down and Up start beside the current row and go round the ends
+    // back to it; from the top runs from the first row to the last.
+    int findRow(const FindOptions& options) const;
+    // Makes the row found current, or says in a box that there is none and leaves the row.
+    bool find(const FindOptions& options);
+
+    bool quickFilterShown() const;
+    // Hiding drops every choice of the quick filter, and with them the query's filters.
+    void setQuickFilterShown(bool shown);
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // The grid only browses: typed letters do not jump to a matching row.
     void keyboardSearch(const QString& search) override;
 
 private:
+    enum class Command {
+        None,
+        Find,
+        Columns,
+        FilterDialog,
+        SortDialog,
+        ShowQuickFilter,
+        HideQuickFilter,
+        SelectAll,
+        Copy,
+        DeselectAll,
+        InvertSelection,
+        FitColumns,
+    };
+    static Command commandFor(const QKeyEvent* event);
+    void run(Command command);
+
+    void showFindDialog();
+    void showColumnsDialog();
+    void applyQuickFilter();
+    void copyCurrentValue() const;
+    void invertSelection();
+    QList<GridColumnEntry> columnsInOrder() const;
+
     void followQuery(int row);
     void applyColumnWidths();
 
     QPointer<Query> m_query;
     QueryModel* m_model = nullptr;
+    FilterHeader* m_header;
+    FindOptions m_lastFind;
     bool m_following = false;
 };

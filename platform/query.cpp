@@ -4,6 +4,9 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -59,6 +62,11 @@ QString innerStatement(const QString& sql)
         }
     }
     return sql.left(end);
+}
+
+DatabaseError noSuchColumn(const QString& name)
+{
+    return DatabaseError(u"no such column: "_s + name);
 }
 
 // The statement as a table of ours: on a line of its own, so that nothing in it reaches our text.
@@ -148,11 +156,71 @@ void Query::readRows()
     if (query.lastError().isValid())
         throw DatabaseError::from(query.lastError());
     query.finish();
+    std::vector<int> passing = passingRows(m_filters, names, columns, rows);
 
     m_fieldNames = std::move(names);
     m_columns = std::move(columns);
     m_rowCount = rows;
+    m_rows = std::move(passing);
     m_record.reset();
+}
+
+namespace {
+
+bool isEmptyValue(const QVariant& value)
+{
+    return value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+}
+
+} // namespace
+
+std::vector<int> Query::passingRows(const QList<RowFilter>& filters, const QStringList& fieldNames,
+                                    const QList<QVariantList>& columns, int rowCount)
+{
+    struct Test
+    {
+        const QVariantList* column;
+        RowFilter::Match match;
+        QVariant value;
+    };
+    std::vector<Test> tests;
+    for (const RowFilter& filter : filters) {
+        const qsizetype column = fieldNames.indexOf(filter.field);
+        if (filter.field.isEmpty() || column < 0)
+            throw noSuchColumn(filter.field);
+        tests.push_back({&columns[column], filter.match, filter.value});
+    }
+
+    std::vector<int> rows;
+    rows.reserve(size_t(rowCount));
+    for (int row = 0; row < rowCount; ++row) {
+        bool passes = true;
+        for (const Test& test : tests) {
+            const QVariant& value = (*test.column)[row];
+            switch (test.match) {
+            case RowFilter::Match::Empty:
+                passes = isEmptyValue(value);
+                break;
+            case RowFilter::Match::NotEmpty:
+                passes = !isEmptyValue(value);
+                break;
+            case RowFilter::Match::Equal:
+                passes = !value.isNull() && value == test.value;
+                break;
+            }
+            if (!passes)
+                break;
+        }
+        if (passes)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+int Query::rowOf(int source) const
+{
+    const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), source);
+    return found != m_rows.end() && *found == source ? int(found - m_rows.begin()) : -1;
 }
 
 void Query::reread(const std::function<int()>& rowAfter)
@@ -176,9 +244,92 @@ void Query::reread(const std::function<int()>& rowAfter)
     emit dataChanged();
 }
 
+void Query::setFilters(const QList<RowFilter>& filters)
+{
+    if (filters == m_filters)
+        return;
+    if (!m_open) {
+        // Checked against the fields when the rows are read.
+        m_filters = filters;
+        return;
+    }
+    // The new rows are worked out whole before anything changes, so a bad filter leaves everything as it was.
+    std::vector<int> rows = passingRows(filters, m_fieldNames, m_columns, m_rowCount);
+    m_filters = filters;
+    const int oldSource = m_current >= 0 ? m_rows[m_current] : -1;
+    emit rowsAboutToReset();
+    m_rows = std::move(rows);
+    m_current = oldSource >= 0 ? rowOf(oldSource) : -1;
+    if (m_current < 0 && !m_rows.empty())
+        m_current = 0;
+    const int newSource = m_current >= 0 ? m_rows[m_current] : -1;
+    if (newSource != oldSource)
+        m_record.reset();
+    emit rowsReset();
+    emit currentRowChanged(m_current);
+    if (newSource != oldSource)
+        emit dataChanged();
+}
+
+QVariantList Query::distinctValues(const QString& field) const
+{
+    const int column = keptColumn(field);
+    if (column < 0)
+        return {};
+    std::vector<QVariant> numbers;
+    std::vector<QString> texts;
+    std::vector<QByteArray> blobs;
+    {
+        // Most columns repeat their values, so only the distinct ones get sorted.
+        QSet<QString> seenTexts;
+        for (const QVariant& value : m_columns[column]) {
+            if (isEmptyValue(value))
+                continue;
+            switch (value.typeId()) {
+            case QMetaType::QString: {
+                const QString text = value.toString();
+                if (!seenTexts.contains(text)) {
+                    seenTexts.insert(text);
+                    texts.push_back(text);
+                }
+                break;
+            }
+            case QMetaType::QByteArray:
+                blobs.push_back(value.toByteArray());
+                break;
+            default:
+                numbers.push_back(value);
+                break;
+            }
+        }
+    }
+    const auto numberLess = [](const QVariant& a, const QVariant& b) {
+        const bool integers = a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double;
+        return integers ? a.toLongLong() < b.toLongLong() : a.toDouble() < b.toDouble();
+    };
+    const auto numberEqual = [&](const QVariant& a, const QVariant& b) {
+        return !numberLess(a, b) && !numberLess(b, a);
+    };
+    std::sort(numbers.begin(), numbers.end(), numberLess);
+    numbers.erase(std::unique(numbers.begin(), numbers.end(), numberEqual), numbers.end());
+    std::sort(texts.begin(), texts.end());
+    std::sort(blobs.begin(), blobs.end());
+    blobs.erase(std::unique(blobs.begin(), blobs.end()), blobs.end());
+
+    QVariantList values;
+    values.reserve(qsizetype(numbers.size() + texts.size() + blobs.size()));
+    for (QVariant& number : numbers)
+        values.append(std::move(number));
+    for (QString& text : texts)
+        values.append(std::move(text));
+    for (QByteArray& blob : blobs)
+        values.append(std::move(blob));
+    return values;
+}
+
 void Query::open()
 {
-    reread([this] { return m_rowCount > 0 ? 0 : -1; });
+    reread([this] { return m_rows.empty() ? -1 : 0; });
 }
 
 void Query::close()
@@ -195,6 +346,7 @@ void Query::close()
 void Query::clearRows()
 {
     m_rowCount = 0;
+    m_rows.clear();
     m_current = -1;
     m_fieldNames.clear();
     m_columns.clear();
@@ -211,11 +363,11 @@ void Query::refresh()
     const QVariant key = keyColumn >= 0 && m_current >= 0 ? value(m_current, keyColumn) : QVariant();
     const int oldRow = m_current;
     reread([&] {
-        const int row = key.isValid() ? int(m_columns[keptColumn(m_keyField)].indexOf(key)) : -1;
+        const int row = key.isValid() ? findRow(keptColumn(m_keyField), key) : -1;
         if (row >= 0)
             return row;
-        // The row is gone: the nearest one that is left.
-        return m_rowCount > 0 ? std::clamp(oldRow, 0, m_rowCount - 1) : -1;
+        // The row is gone, or no longer passes: the nearest one that is left.
+        return m_rows.empty() ? -1 : std::clamp(oldRow, 0, rowCount() - 1);
     });
 }
 
@@ -229,9 +381,9 @@ void Query::execSql()
 
 void Query::setCurrentRow(int row)
 {
-    if (m_rowCount == 0)
+    if (m_rows.empty())
         return;
-    row = std::clamp(row, 0, m_rowCount - 1);
+    row = std::clamp(row, 0, rowCount() - 1);
     if (row == m_current)
         return;
     m_current = row;
@@ -247,14 +399,23 @@ void Query::setRecNo(int recNo)
 
 bool Query::locate(const QString& field, const QVariant& value)
 {
-    const int column = keptColumn(field);
-    if (column < 0)
-        return false;
-    const int row = m_columns[column].indexOf(value);
+    const int row = findRow(keptColumn(field), value);
     if (row < 0)
         return false;
     setCurrentRow(row);
     return true;
+}
+
+int Query::findRow(int keptColumn, const QVariant& value) const
+{
+    if (keptColumn < 0)
+        return -1;
+    const QVariantList& column = m_columns[keptColumn];
+    for (int row = 0; row < rowCount(); ++row) {
+        if (column[m_rows[row]] == value)
+            return row;
+    }
+    return -1;
 }
 
 int Query::keptColumn(const QString& field) const
@@ -265,19 +426,10 @@ int Query::keptColumn(const QString& field) const
 QVariant Query::value(int row, const QString& field) const
 {
     const int column = keptColumn(field);
-    if (column < 0 || row < 0 || row >= m_rowCount)
+    if (column < 0 || row < 0 || row >= rowCount())
         return {};
-    return m_columns[column][row];
+    return m_columns[column][m_rows[row]];
 }
-
-namespace {
-
-DatabaseError noSuchColumn(const QString& name)
-{
-    return DatabaseError(u"no such column: "_s + name);
-}
-
-} // namespace
 
 const QSqlRecord& Query::currentRecord() const
 {
@@ -301,7 +453,7 @@ QVariant Query::field(const QString& name) const
         return {};
     const int column = keptColumn(name);
     if (column >= 0)
-        return m_columns[column][m_current];
+        return m_columns[column][m_rows[m_current]];
     if (m_keptFields.isEmpty())
         throw noSuchColumn(name); // every column of the statement is held
     if (m_keyField.isEmpty())

@@ -14,11 +14,26 @@
 
 class Connection;
 
+// A condition on one kept field that a row must meet to be offered.
+struct RowFilter
+{
+    enum class Match { Empty, NotEmpty, Equal };
+
+    QString field;
+    Match match = Match::Equal;
+    QVariant value; // for Equal
+
+    friend bool operator==(const RowFilter&, const RowFilter&) = default;
+};
+
 // A statement with named parameters and, once opened, its rows and a current row.
 //
 // Opening reads the rows and releases the statement at once, so no read stays unfinished while the
 // other connection writes. When kept fields are set, only those columns are held for every row; the
 // current row's other columns are read by key when first asked for.
+//
+// Filters narrow the rows read to those that pass: the row numbers, the current row, locate and the reads
+// by key all see only those, and the filters stay in force when the query is opened again.
 class Query : public QObject
 {
     Q_OBJECT
@@ -48,8 +63,11 @@ public:
     // The rows the last execSql() inserted, changed or deleted; 0 after one that failed.
     int rowsAffected() const { return m_rowsAffected; }
 
-    int rowCount() const { return m_rowCount; }
-    bool isEmpty() const { return m_rowCount == 0; }
+    // The rows that pass the filters.
+    int rowCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    // Every row read, filters or not.
+    int unfilteredRowCount() const { return m_rowCount; }
     // The columns held for every row: the kept fields, or every column of the statement.
     const QStringList& fieldNames() const { return m_fieldNames; }
 
@@ -64,8 +82,17 @@ public:
 
     // A kept field of any row.
     QVariant value(int row, const QString& field) const;
-    QVariant value(int row, int keptColumn) const { return m_columns[keptColumn][row]; }
+    QVariant value(int row, int keptColumn) const { return m_columns[keptColumn][m_rows[row]]; }
     int keptColumn(const QString& field) const;
+
+    // Offers only the rows that meet every filter, from now on and after every reopening. The current row
+    // stays on its row when that passes, else the first row that passes becomes current. A filter on a
+    // field that is not kept is a DatabaseError and changes nothing.
+    void setFilters(const QList<RowFilter>& filters);
+    const QList<RowFilter>& filters() const { return m_filters; }
+    // The distinct values of a kept field over every row read, filters or not, in ascending order
+    // (numbers before texts), without NULL and the empty text.
+    QVariantList distinctValues(const QString& field) const;
 
     // A field of the current row: null on an empty query; DatabaseError for a field the statement lacks.
     QVariant field(const QString& name) const;
@@ -82,9 +109,15 @@ signals:
 
 private:
     QString readSql() const;
-    // Reads the rows anew; rowAfter picks the current row among them.
+    // Reads the rows anew; rowAfter picks the current row among those that pass.
     void reread(const std::function<int()>& rowAfter);
     void readRows();
+    static std::vector<int> passingRows(const QList<RowFilter>& filters, const QStringList& fieldNames,
+                                        const QList<QVariantList>& columns, int rowCount);
+    // The first row that passes whose kept column holds value, or -1.
+    int findRow(int keptColumn, const QVariant& value) const;
+    // The row among those that pass that holds the row read at source, or -1.
+    int rowOf(int source) const;
     void clearRows();
     const QSqlRecord& currentRecord() const;
 
@@ -96,9 +129,11 @@ private:
 
     bool m_open = false;
     int m_rowsAffected = 0;
-    int m_rowCount = 0;
-    int m_current = -1;
+    int m_rowCount = 0; // rows read
+    int m_current = -1; // among the rows that pass
     QStringList m_fieldNames;
-    QList<QVariantList> m_columns; // one list per field of m_fieldNames
+    QList<QVariantList> m_columns; // one list per field of m_fieldNames, every row read
+    QList<RowFilter> m_filters;
+    std::vector<int> m_rows; // the rows read that pass the filters, in their order
     mutable std::optional<QSqlRecord> m_record;
 };
