@@ -147,9 +147,15 @@ void TestGrid::press(QKeyCombination key)
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     }
-    // Where a person's key goes: to the widget with the focus.
-    QTRY_VERIFY(QApplication::focusWidget());
-    QWidget* focus = QApplication::focusWidget();
+    // Where a person's key goes: to the widget with the focus, inside the dialog while one is open (a
+    // loaded machine may not have moved the application's focus into it yet).
+    QWidget* focus = nullptr;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        focus = modal->focusWidget() ? modal->focusWidget() : modal;
+    } else {
+        QTRY_VERIFY(QApplication::focusWidget());
+        focus = QApplication::focusWidget();
+    }
     if (key.key() == Qt::Key_Execute) // a key without a character, which keyClick cannot name
         QTest::sendKeyEvent(QTest::Click, focus, key.key(), QString(), key.keyboardModifiers());
     else
