@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutexLocker>
+#include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 
 using namespace Qt::StringLiterals;
@@ -59,16 +61,35 @@ PictureCache::PictureCache(qsizetype maxBytes)
 {
 }
 
-QImage PictureCache::fitted(const QString& path, QSize box)
+PictureCache::Key PictureCache::keyOf(const QString& path, QSize box)
 {
     const QFileInfo file(path);
-    const Key key{file.absoluteFilePath(), box, file.lastModified().toMSecsSinceEpoch(), file.size()};
+    return {file.absoluteFilePath(), box, file.lastModified().toMSecsSinceEpoch(), file.size()};
+}
+
+std::optional<QImage> PictureCache::find(const Key& key)
+{
+    const auto found = m_index.constFind(key);
+    if (found == m_index.cend())
+        return std::nullopt;
+    m_entries.splice(m_entries.begin(), m_entries, found.value());
+    return m_entries.front().image;
+}
+
+std::optional<QImage> PictureCache::cached(const QString& path, QSize box)
+{
+    const Key key = keyOf(path, box);
+    const QMutexLocker lock(&m_mutex);
+    return find(key);
+}
+
+QImage PictureCache::fitted(const QString& path, QSize box)
+{
+    const Key key = keyOf(path, box);
     {
         const QMutexLocker lock(&m_mutex);
-        if (const auto found = m_index.constFind(key); found != m_index.cend()) {
-            m_entries.splice(m_entries.begin(), m_entries, found.value());
-            return m_entries.front().image;
-        }
+        if (std::optional<QImage> image = find(key))
+            return *image;
     }
     QImage image = decodeFitted(path, box);
     const QMutexLocker lock(&m_mutex);
@@ -120,7 +141,6 @@ qsizetype PictureCache::bytes() const
 
 void decodeAll(QList<PictureJob>& jobs, QSize box, PictureCache& cache)
 {
-    static QThreadPool pool;
     const auto decode = [box, &cache](PictureJob& job) {
         try {
             job.image = cache.fitted(job.path, box);
@@ -128,13 +148,31 @@ void decodeAll(QList<PictureJob>& jobs, QSize box, PictureCache& cache)
             job.error = QString::fromUtf8(error.what());
         }
     };
-    if (jobs.size() == 1) {
-        decode(jobs.front());
+    QList<PictureJob*> misses;
+    for (PictureJob& job : jobs) {
+        if (std::optional<QImage> image = cache.cached(job.path, box))
+            job.image = *image;
+        else
+            misses.append(&job);
+    }
+    if (misses.size() <= 1) {
+        for (PictureJob* job : misses)
+            decode(*job);
         return;
     }
-    for (PictureJob& job : jobs)
-        pool.start([&job, &decode] { decode(job); });
-    pool.waitForDone();
+    // The pool keeps its threads between fills; waiting on the jobs, not on the pool, leaves them
+    // running (QThreadPool::waitForDone would end them all).
+    static QThreadPool pool;
+    // A few threads decode a fill as fast as many, and each costs its own heap arena.
+    pool.setMaxThreadCount(std::min(QThread::idealThreadCount(), 4));
+    QSemaphore done;
+    for (PictureJob* job : misses) {
+        pool.start([job, &decode, &done] {
+            decode(*job);
+            done.release();
+        });
+    }
+    done.acquire(int(misses.size()));
 }
 
 PictureCache& pictureCache()

@@ -33,6 +33,8 @@ public:
 
     // The cached picture, or a fresh decode that is then kept. Throws PictureError.
     QImage fitted(const QString& path, QSize box);
+    // The cached picture, without decoding.
+    std::optional<QImage> cached(const QString& path, QSize box);
     // Forgets every size of the pictures of this path, e.g. once the file has been replaced.
     void forget(const QString& path);
     void clear();
@@ -53,6 +55,8 @@ private:
         Key key;
         QImage image;
     };
+    static Key keyOf(const QString& path, QSize box);
+    std::optional<QImage> find(const Key& key); // with the mutex held
     friend size_t qHash(const Key& key, size_t seed) noexcept
     {
         return qHashMulti(seed, key.path, key.box.width(), key.box.height(), key.changed, key.length);
@@ -73,8 +77,8 @@ struct PictureJob
     QString error; // or why there is none
 };
 
-// Decodes the pictures on a bounded pool of threads and returns when all are done; each job gets its
-// picture or its error, in the order given.
+// Decodes the pictures that are not cached yet on a bounded pool of threads and returns when all are
+// done; each job gets its picture or its error, in the order given.
 void decodeAll(QList<PictureJob>& jobs, QSize box, PictureCache& cache);
 
 // The program's cache of thumbnails and viewer pictures.
