@@ -264,7 +264,8 @@ void generatePhotos(const QString& databaseFile, const QString& fotoDir, const Q
     for (qsizetype i = 0; i < photos.size(); ++i) {
         const Photo& photo = photos[i];
         writers.push_back(std::async(std::launch::async, [&, i] {
-            writePhoto(first + u'/' + photo.name, photo.stored, photo.turn, seed + 1000 * static_cast<std::uint64_t>(i));
+            const std::uint64_t own = seed + 1000 * static_cast<std::uint64_t>(i);
+            writePhoto(first + u'/' + photo.name, photo.stored, photo.turn, own);
         }));
     }
     for (std::future<void>& writer : writers)
