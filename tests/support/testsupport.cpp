@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/database.h"
 #include "platform/filedialog.h"
+#include "platform/opener.h"
 #include "register/main.h"
 #include "store/funkcje.h"
 #include "store/paths.h"
@@ -137,6 +138,7 @@ void startSeams()
 {
     MessageBox::startRecording();
     FileDialog::startRecording();
+    Opener::startRecording();
 }
 
 namespace {
@@ -170,8 +172,10 @@ void finishSeams()
     closeModalWidgets();
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     const QList<FileDialog::Shown> dialogs = FileDialog::takeShown();
+    const QList<Opener::Opened> opened = Opener::takeOpened();
     MessageBox::stopRecording();
     FileDialog::reset();
+    Opener::reset();
 
     if (QTest::currentTestFailed())
         return; // the first failure is the one worth reading
@@ -185,6 +189,8 @@ void finishSeams()
     }
     if (!dialogs.isEmpty())
         QFAIL("file dialogs recorded and never checked");
+    if (!opened.isEmpty())
+        QFAIL(qPrintable(u"opened and never checked: "_s + QString::fromUtf8(opened.first().url.toEncoded())));
 }
 
 ModalSteps::ModalSteps(Steps steps, int timeoutMs)
