@@ -5,6 +5,7 @@
 #include "platform/filedialog.h"
 #include "platform/opener.h"
 #include "register/main.h"
+#include "register/oprogramie.h"
 #include "store/funkcje.h"
 #include "store/paths.h"
 
@@ -139,6 +140,8 @@ void startSeams()
     MessageBox::startRecording();
     FileDialog::startRecording();
     Opener::startRecording();
+    // A test that wants a local manual gives the program a folder of its own; none lies at the default.
+    setProgramFolder(u"/nonexistent/zelt-program"_s);
 }
 
 namespace {
@@ -176,6 +179,7 @@ void finishSeams()
     MessageBox::stopRecording();
     FileDialog::reset();
     Opener::reset();
+    setProgramFolder({});
 
     if (QTest::currentTestFailed())
         return; // the first failure is the one worth reading
