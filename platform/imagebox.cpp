@@ -35,12 +35,22 @@ void ImageBox::loadFromFile(const QString& path)
     setImage(pictureCache().fitted(path, decodeSize()));
 }
 
+void ImageBox::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
 QRect ImageBox::pictureRect() const
 {
     if (m_image.isNull() || width() <= 0 || height() <= 0)
         return {};
     const QSize size = m_image.size().scaled(this->size(), Qt::KeepAspectRatio);
-    return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    const int spareX = width() - size.width();
+    const int spareY = height() - size.height();
+    const int x = (m_alignment & Qt::AlignLeft) ? 0 : (m_alignment & Qt::AlignRight) ? spareX : spareX / 2;
+    const int y = (m_alignment & Qt::AlignTop) ? 0 : (m_alignment & Qt::AlignBottom) ? spareY : spareY / 2;
+    return QRect(QPoint(x, y), size);
 }
 
 void ImageBox::paintEvent(QPaintEvent*)

@@ -5,10 +5,12 @@
 #include <QString>
 #include <QWidget>
 
-// A picture scaled to fit, proportions kept, centred; with a hint text that is never displayed.
+// A picture scaled to fit, proportions kept, centred unless told otherwise; with a hint text that is
+// never displayed.
 class ImageBox : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment)
 
 public:
     explicit ImageBox(QWidget* parent = nullptr);
@@ -27,6 +29,10 @@ public:
     const QString& hint() const { return m_hint; }
     void setHint(const QString& hint) { m_hint = hint; }
 
+    // Where the fitted picture lies in the box when it leaves room beside it.
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
+
     // Where the picture lies inside the box.
     QRect pictureRect() const;
 
@@ -38,4 +44,5 @@ private:
     QImage m_image;
     QPixmap m_scaled;
     QString m_hint;
+    Qt::Alignment m_alignment = Qt::AlignCenter;
 };

@@ -5,10 +5,13 @@
 #include "dodajprzedmiot.h"
 #include "formtools.h"
 #include "kindlookup.h"
+#include "oprogramie.h"
 
 #include "platform/application.h"
 #include "platform/database.h"
+#include "platform/linklabel.h"
 #include "platform/messagebox.h"
+#include "platform/opener.h"
 #include "platform/query.h"
 #include "store/paths.h"
 
@@ -67,6 +70,9 @@ TForm1::TForm1(QWidget* parent)
     connectAction(ZQuery1, &Query::dataChanged, this, &TForm1::DataSource1DataChange);
     connectAction(ui->Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
     connectAction(ui->MenuItem5, &QAction::triggered, this, &TForm1::MenuItem5Click);
+    connectAction(ClickWatcher::of(ui->Image1), &ClickWatcher::clicked, this, &TForm1::Image1Click);
+    connectAction(ui->MenuItem3, &QAction::triggered, this, &TForm1::MenuItem3Click);
+    connectAction(ui->MenuItem4, &QAction::triggered, this, &TForm1::MenuItem4Click);
     connectAction(ui->ECSwitch1, &Switch::toggled, this, &TForm1::ECSwitch1Change);
     connectAction(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connectAction(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
@@ -149,6 +155,28 @@ void TForm1::Edit1Change()
 void TForm1::MenuItem5Click()
 {
     close();
+}
+
+void TForm1::Image1Click()
+{
+    Opener::openUrl(QUrl(SiteUrl));
+}
+
+void TForm1::MenuItem3Click()
+{
+    // A folder of that name is no manual. Whether anything could open it is not examined.
+    const QString local = localManualPath();
+    if (QFileInfo(local).isFile())
+        Opener::openDocument(local);
+    else
+        Opener::openUrl(QUrl(ManualUrl));
+}
+
+void TForm1::MenuItem4Click()
+{
+    // Freed also when showing it raised an error, which goes on to the default error box.
+    const std::unique_ptr<TOProgramie> about(createForm<TOProgramie>());
+    about->exec();
 }
 
 void TForm1::Button1Click()

@@ -49,6 +49,9 @@ public slots:
     void FormCreate();
     void Edit1Change();
     void MenuItem5Click();
+    void Image1Click();
+    void MenuItem3Click();
+    void MenuItem4Click();
 
     void DataSource1DataChange();
     void ECSwitch1Change();

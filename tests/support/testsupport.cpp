@@ -3,7 +3,9 @@
 #include "platform/application.h"
 #include "platform/database.h"
 #include "platform/filedialog.h"
+#include "platform/opener.h"
 #include "register/main.h"
+#include "register/oprogramie.h"
 #include "store/funkcje.h"
 #include "store/paths.h"
 
@@ -137,6 +139,9 @@ void startSeams()
 {
     MessageBox::startRecording();
     FileDialog::startRecording();
+    Opener::startRecording();
+    // A test that wants a local manual gives the program a folder of its own; none lies at the default.
+    setProgramFolder(u"/nonexistent/zelt-program"_s);
 }
 
 namespace {
@@ -170,8 +175,11 @@ void finishSeams()
     closeModalWidgets();
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     const QList<FileDialog::Shown> dialogs = FileDialog::takeShown();
+    const QList<Opener::Opened> opened = Opener::takeOpened();
     MessageBox::stopRecording();
     FileDialog::reset();
+    Opener::reset();
+    setProgramFolder({});
 
     if (QTest::currentTestFailed())
         return; // the first failure is the one worth reading
@@ -185,6 +193,8 @@ void finishSeams()
     }
     if (!dialogs.isEmpty())
         QFAIL("file dialogs recorded and never checked");
+    if (!opened.isEmpty())
+        QFAIL(qPrintable(u"opened and never checked: "_s + QString::fromUtf8(opened.first().url.toEncoded())));
 }
 
 ModalSteps::ModalSteps(Steps steps, int timeoutMs)

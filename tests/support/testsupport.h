@@ -96,11 +96,12 @@ void typeText(QWidget* widget, const QString& text);
 void retype(QWidget* field, const QString& text);
 
 // Every seam of the platform layer in its test mode for one test function: message boxes and the
-// picture-file dialog are recorded and answered from presets, never shown to a person.
+// picture-file dialog are recorded and answered from presets, never shown to a person; addresses and
+// documents are recorded, never opened.
 void startSeams();
 // The shared cleanup: closes modal widgets that a failed test left open, resets every seam, and fails
-// the test when a message box or a file dialog was recorded but never checked, or a file dialog was
-// asked for with no file preset.
+// the test when a message box, a file dialog or an opening was recorded but never checked, or a file
+// dialog was asked for with no file preset.
 void finishSeams();
 
 // Runs steps on the modal widget that the next action opens, inside its event loop, as a person at the

@@ -1,0 +1,142 @@
+#include "oprogramie.h"
+
+#include "ui_help.h"
+#include "ui_opro.h"
+
+#include "formtools.h"
+
+#include "platform/application.h"
+#include "platform/linklabel.h"
+#include "platform/opener.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QScreen>
+
+#include <future>
+
+using namespace Qt::StringLiterals;
+
+const QString SiteUrl = u"https://kwarvel.example"_s;
+const QString ManualUrl = SiteUrl + u"/%f0%9f%93%a6-zelt-rovan-instrukcja-obslugi/"_s;
+
+TOProgramie* OProgramie = nullptr;
+
+namespace {
+
+QString& programFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+struct StoredPictures
+{
+    QImage illustration;
+    QImage logo;
+};
+
+// Decoded once per run, the two side by side: the hidden instance of start-up waits for them, every
+// later about box shares them.
+const StoredPictures& storedPictures()
+{
+    static const StoredPictures pictures = [] {
+        auto logo = std::async(std::launch::async, [] { return QImage(u":/forms/images/logo.png"_s); });
+        QImage illustration(u":/forms/images/illustration.png"_s);
+        return StoredPictures{std::move(illustration), logo.get()};
+    }();
+    return pictures;
+}
+
+// The colour of an active window's title bar, which Qt's styles draw in the highlight colour.
+QColor activeCaptionColor(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::Active, QPalette::Highlight);
+}
+
+} // namespace
+
+QString localManualPath()
+{
+    const QString& folder = programFolderOverride();
+    return (folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder) + u"/help/index.html"_s;
+}
+
+void setProgramFolder(const QString& folder)
+{
+    programFolderOverride() = folder;
+}
+
+TOProgramie::TOProgramie(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+    , ui(std::make_unique<Ui::TOProgramie>())
+{
+    ui->setupUi(this);
+    setFont(formFont());
+    setFixedSize(498, 570);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    ui->Image1->setImage(storedPictures().illustration);
+    ui->Image2->setImage(storedPictures().logo);
+
+    LinkLabel* link = ui->KLinkLabel1;
+    QFont linkFont = font();
+    linkFont.setBold(true);
+    linkFont.setPixelSize(15);
+    link->setFont(linkFont);
+    const QColor caption = activeCaptionColor(this);
+    QPalette linkPalette = link->palette();
+    linkPalette.setColor(QPalette::WindowText, caption);
+    link->setPalette(linkPalette);
+    link->setLinkColor(caption);
+    link->setUrl(SiteUrl);
+
+    QFont bold = font();
+    bold.setBold(true);
+    ui->RxLabel1->setFont(bold);
+    // Labels take the width of their text, whatever the font.
+    ui->RxLabel1->adjustSize();
+    ui->RxLabel2->adjustSize();
+
+    connectAction(ClickWatcher::of(ui->Image1), &ClickWatcher::clicked, this, &TOProgramie::Image1Click);
+    connectAction(ClickWatcher::of(ui->Image2), &ClickWatcher::clicked, this, &TOProgramie::Image2Click);
+    connectAction(ui->Button1, &QPushButton::clicked, this, &TOProgramie::Button1Click);
+}
+
+TOProgramie::~TOProgramie()
+{
+    if (OProgramie == this)
+        OProgramie = nullptr;
+}
+
+void TOProgramie::FormCreate()
+{
+    ui->Image1->setCursor(Qt::PointingHandCursor);
+    ui->Image2->setCursor(Qt::PointingHandCursor);
+}
+
+void TOProgramie::Image1Click()
+{
+    Opener::openUrl(QUrl(SiteUrl));
+}
+
+void TOProgramie::Image2Click()
+{
+    Opener::openUrl(QUrl(SiteUrl));
+}
+
+void TOProgramie::Button1Click()
+{
+    close();
+}
+
+THelpForm::THelpForm(QWidget* parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::THelpForm>())
+{
+    ui->setupUi(this);
+}
+
+THelpForm::~THelpForm() = default;
