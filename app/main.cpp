@@ -1,4 +1,7 @@
 #include "platform/application.h"
+#include "kinds/rodzajdodaj.h"
+#include "kinds/rodzaje.h"
+#include "kinds/rodzajzmien.h"
 #include "register/dodajprzedmiot.h"
 #include "register/imageshow.h"
 #include "register/main.h"
@@ -26,10 +29,16 @@ int main(int argc, char** argv)
     // The hidden instances of the dialogs; every use of a dialog makes a fresh one.
     ImageShowForm = new TImageShowForm();
     DodajPrzedmiotForm = new TDodajPrzedmiotForm();
+    EditRodzaje = createForm<TEditRodzaje>();
+    DodajRodzaj = createForm<TDodajRodzaj>();
+    ZmienRodzaj = createForm<TZmienRodzaj>();
 
     Form1->show();
     const int status = app.exec();
     // The dialogs' queries use the main window's connections, so the main window goes last.
+    delete ZmienRodzaj;
+    delete DodajRodzaj;
+    delete EditRodzaje;
     delete DodajPrzedmiotForm;
     delete ImageShowForm;
     delete Form1;

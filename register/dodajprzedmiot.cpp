@@ -10,8 +10,6 @@
 #include "platform/database.h"
 #include "platform/query.h"
 
-#include <QKeyEvent>
-#include <QScreen>
 #include <QShowEvent>
 
 using namespace Qt::StringLiterals;
@@ -19,19 +17,15 @@ using namespace Qt::StringLiterals;
 TDodajPrzedmiotForm* DodajPrzedmiotForm = nullptr;
 
 TDodajPrzedmiotForm::TDodajPrzedmiotForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : FormDialog(parent)
     , ui(std::make_unique<Ui::TDodajPrzedmiotForm>())
 {
     ui->setupUi(this);
-    setFont(formFont());
+    fixSize(566, 597);
     placeChildrenInClientArea(ui->GroupBox1);
     for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5, ui->Label6, ui->Label7,
                           ui->Label8, ui->Label9, ui->Label10, ui->Label11})
         label->adjustSize();
-    setFixedSize(566, 597);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 
     trackKindTyping(ui->ComboBox1);
 
@@ -53,16 +47,6 @@ void TDodajPrzedmiotForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         guarded([this] { FormShow(); });
-}
-
-void TDodajPrzedmiotForm::keyPressEvent(QKeyEvent* event)
-{
-    // No button is the cancel button: Escape closes nothing, so nothing typed is lost by it.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TDodajPrzedmiotForm::FormShow()

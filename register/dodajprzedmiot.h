@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "formtools.h"
 
 #include <memory>
 
@@ -12,7 +12,7 @@ class TDodajPrzedmiotForm;
 
 // The add-item dialog: a new item's fields, stored as a new row on "✔ Zapisz". Each use is a fresh
 // instance, shown modally and freed; its queries use the main window's connections.
-class TDodajPrzedmiotForm : public QDialog
+class TDodajPrzedmiotForm : public FormDialog
 {
     Q_OBJECT
 
@@ -35,7 +35,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The hidden instance made at start-up; never shown.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QFont>
 #include <QString>
 
@@ -42,3 +43,17 @@ QString chosenKindName(const QComboBox* box);
 // The two checks of an item's input, in order: a name, then a serial number, each judged trimmed. The
 // first that fails warns and moves the focus to its field; false then.
 bool checkItemInput(QWidget* parent, QPlainTextEdit* name, QLineEdit* serial);
+
+// A fixed-size dialog of the program, in the form font and centred on the screen. It has no cancel
+// button: Escape closes nothing, so that nothing typed is lost by it; the frame's close button closes
+// it as Cancel.
+class FormDialog : public QDialog
+{
+public:
+    explicit FormDialog(QWidget* parent = nullptr);
+
+protected:
+    // Fixes the client area at its designed size and centres it; called once the form is set up.
+    void fixSize(int width, int height);
+    void keyPressEvent(QKeyEvent* event) override;
+};

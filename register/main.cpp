@@ -3,6 +3,7 @@
 #include "ui_main.h"
 
 #include "dodajprzedmiot.h"
+#include "kinds/rodzaje.h"
 #include "formtools.h"
 #include "kindlookup.h"
 #include "oprogramie.h"
@@ -79,6 +80,7 @@ TForm1::TForm1(QWidget* parent)
     connectAction(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connectAction(ui->MenuItemDodaj, &QAction::triggered, this, &TForm1::MenuItemDodajClick);
     connectAction(ui->MenuItemUsun, &QAction::triggered, this, &TForm1::MenuItemUsunClick);
+    connectAction(ui->MenuItem10, &QAction::triggered, this, &TForm1::MenuItem10Click);
     // A pick from the drop-down or typing in the box is a choice of kind that the save must honour.
     trackKindTyping(ui->ComboBox1);
     connectGuarded(ui->ComboBox1, &QComboBox::activated, this, [this] { m_kindTouched = true; });
@@ -193,6 +195,14 @@ void TForm1::showAddItemDialog()
 {
     TDodajPrzedmiotForm dialog;
     dialog.exec();
+}
+
+void TForm1::MenuItem10Click()
+{
+    // A fresh dictionary each time; its creation handler opens its list, and an error there still
+    // leaves the dialog to open with an empty grid.
+    const std::unique_ptr<TEditRodzaje> dictionary(createForm<TEditRodzaje>());
+    dictionary->exec();
 }
 
 namespace {

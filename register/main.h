@@ -60,6 +60,7 @@ public slots:
     void Button1Click();
     void MenuItemDodajClick();
     void MenuItemUsunClick();
+    void MenuItem10Click();
 
     void WypelnijZdjecia();
     void PopupMenu1Popup();

@@ -1,0 +1,142 @@
+#include "rodzaje.h"
+
+#include "ui_Rodzaje.h"
+
+#include "rodzajdodaj.h"
+#include "rodzajzmien.h"
+
+#include "platform/application.h"
+#include "platform/database.h"
+#include "platform/datagrid.h"
+#include "platform/messagebox.h"
+#include "platform/query.h"
+#include "register/main.h"
+
+#include <QMenu>
+#include <QScopeGuard>
+#include <QScreen>
+
+using namespace Qt::StringLiterals;
+
+TEditRodzaje* EditRodzaje = nullptr;
+
+TEditRodzaje::TEditRodzaje(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+    , ui(std::make_unique<Ui::TEditRodzaje>())
+{
+    ui->setupUi(this);
+    setFont(formFont());
+    placeChildrenInClientArea(ui->GroupBox1);
+    setFixedSize(275, 368);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    ZQuery1 = new Query(Form1->ZConnection1.get(), this);
+    ZQuery1->setSql(u"SELECT * FROM tvr_rodzaj"_s);
+    ZQuery2 = new Query(Form1->ZConnection1.get(), this);
+    ui->RxDBGrid1->setDataSource(ZQuery1, {{u"id"_s, u"id"_s, 50}, {u"nazwa"_s, u"nazwa"_s, 150}}, u"id"_s);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(u"PopupMenu1"_s);
+    PopupMenu1->addActions({ui->MenuItem1, ui->MenuItem2, ui->MenuItem3});
+    PopupMenu1->addSeparator()->setObjectName(u"Separator1"_s);
+    PopupMenu1->addAction(ui->MenuItem4);
+    connectGuarded(ui->RxDBGrid1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& pos) { PopupMenu1->popup(ui->RxDBGrid1->viewport()->mapToGlobal(pos)); });
+
+    connectAction(ui->Button1, &QPushButton::clicked, this, &TEditRodzaje::Button1Click);
+    connectAction(ui->Button2, &QPushButton::clicked, this, &TEditRodzaje::Button2Click);
+    connectAction(ui->MenuItem1, &QAction::triggered, this, &TEditRodzaje::MenuItem1Click);
+    connectAction(ui->MenuItem2, &QAction::triggered, this, &TEditRodzaje::MenuItem2Click);
+    connectAction(ui->MenuItem3, &QAction::triggered, this, &TEditRodzaje::MenuItem3Click);
+}
+
+TEditRodzaje::~TEditRodzaje()
+{
+    if (EditRodzaje == this)
+        EditRodzaje = nullptr;
+}
+
+void TEditRodzaje::FormCreate()
+{
+    ZQuery1->open();
+}
+
+void TEditRodzaje::Button1Click()
+{
+    close();
+}
+
+void TEditRodzaje::Button2Click()
+{
+    addKind();
+}
+
+void TEditRodzaje::MenuItem1Click()
+{
+    addKind();
+}
+
+void TEditRodzaje::addKind()
+{
+    DodajRodzaj = new TDodajRodzaj(this);
+    const auto freeDialog = qScopeGuard([] {
+        delete DodajRodzaj;
+        DodajRodzaj = nullptr;
+    });
+    if (DodajRodzaj->exec() != QDialog::Accepted)
+        return;
+    // The grid follows only the finished list.
+    ui->RxDBGrid1->setUpdatesEnabled(false);
+    const auto updateAgain = qScopeGuard([this] { ui->RxDBGrid1->setUpdatesEnabled(true); });
+    ZQuery1->close();
+    ZQuery1->open();
+    ZQuery1->refresh();
+    ui->RxDBGrid1->viewport()->update();
+}
+
+void TEditRodzaje::MenuItem2Click()
+{
+    Query* dataSet = ui->RxDBGrid1->dataSource();
+    if (!dataSet || dataSet->isEmpty()) {
+        MessageBox::message(this, u"Brak zaznaczonego rekordu."_s);
+        return;
+    }
+    ZmienRodzaj = new TZmienRodzaj(this);
+    const auto freeDialog = qScopeGuard([] {
+        delete ZmienRodzaj;
+        ZmienRodzaj = nullptr;
+    });
+    ZmienRodzaj->FDataSet = dataSet;
+    if (ZmienRodzaj->exec() != QDialog::Accepted)
+        return;
+    const int recNo = ZQuery1->recNo();
+    ZQuery1->close();
+    ZQuery1->open();
+    ZQuery1->setRecNo(recNo);
+    ui->RxDBGrid1->viewport()->update();
+}
+
+void TEditRodzaje::MenuItem3Click()
+{
+    if (ZQuery1->isEmpty()) {
+        MessageBox::message(this, u"Brak zaznaczonego rekordu."_s);
+        return;
+    }
+    const QString nazwa = ZQuery1->fieldAsString(u"nazwa"_s);
+    if (MessageBox::show(this, MessageBox::Question, u"Usuwanie rekordu"_s,
+                         u"Czy na pewno usunąć: \""_s + nazwa + u"\" ?"_s, QMessageBox::Yes | QMessageBox::No,
+                         QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const qint64 id = ZQuery1->fieldAsInteger(u"id"_s);
+    ZQuery2->close();
+    ZQuery2->clearParams();
+    ZQuery2->setSql(u"DELETE FROM tvr_rodzaj WHERE id = :rodzaj_id"_s);
+    ZQuery2->setParam(u"rodzaj_id"_s, id);
+    ZQuery2->execSql();
+    ZQuery1->close();
+    ZQuery1->open();
+    ui->RxDBGrid1->viewport()->update();
+}

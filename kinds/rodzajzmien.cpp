@@ -1,0 +1,70 @@
+#include "rodzajzmien.h"
+
+#include "ui_rodzajzmien.h"
+
+#include "platform/application.h"
+#include "platform/database.h"
+#include "platform/query.h"
+#include "register/main.h"
+
+#include <QShowEvent>
+
+using namespace Qt::StringLiterals;
+
+TZmienRodzaj* ZmienRodzaj = nullptr;
+
+TZmienRodzaj::TZmienRodzaj(QWidget* parent)
+    : FormDialog(parent)
+    , ui(std::make_unique<Ui::TZmienRodzaj>())
+{
+    ui->setupUi(this);
+    fixSize(320, 125);
+    ZQuery1 = new Query(Form1->ZConnection1.get(), this);
+    connectAction(ui->Button1, &QPushButton::clicked, this, &TZmienRodzaj::Button1Click);
+    connectAction(ui->Button2, &QPushButton::clicked, this, &TZmienRodzaj::Button2Click);
+}
+
+TZmienRodzaj::~TZmienRodzaj()
+{
+    if (ZmienRodzaj == this)
+        ZmienRodzaj = nullptr;
+}
+
+void TZmienRodzaj::FormCreate()
+{
+}
+
+void TZmienRodzaj::showEvent(QShowEvent* event)
+{
+    FormDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded([this] { FormShow(); });
+}
+
+void TZmienRodzaj::FormShow()
+{
+    if (!FDataSet || FDataSet->isEmpty()) {
+        ui->Edit1->clear();
+    } else {
+        ui->Edit1->setText(FDataSet->fieldAsString(u"nazwa"_s));
+        FId = int(FDataSet->fieldAsInteger(u"id"_s));
+    }
+    ui->Edit1->setFocus();
+}
+
+void TZmienRodzaj::Button1Click()
+{
+    reject();
+}
+
+void TZmienRodzaj::Button2Click()
+{
+    ZQuery1->close();
+    ZQuery1->clearParams();
+    ZQuery1->setSql(u"UPDATE tvr_rodzaj SET nazwa = :nazwa WHERE id = :data_id"_s);
+    ZQuery1->setParam(u"data_id"_s, FId);
+    // Written exactly as typed, the empty text included (as '', never NULL).
+    ZQuery1->setParam(u"nazwa"_s, boundText(ui->Edit1->text()));
+    ZQuery1->execSql();
+    accept();
+}

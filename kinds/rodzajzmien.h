@@ -1,0 +1,44 @@
+#pragma once
+
+#include "register/formtools.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class Query;
+
+namespace Ui {
+class TZmienRodzaj;
+}
+
+// Shows the name of the current kind of FDataSet and writes the edited name back to that row, exactly
+// as typed; Accepted once the row is written.
+class TZmienRodzaj : public FormDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TZmienRodzaj(QWidget* parent = nullptr);
+    ~TZmienRodzaj() override;
+
+    std::unique_ptr<Ui::TZmienRodzaj> ui;
+    Query* ZQuery1 = nullptr; // the update, on the main window's first connection
+
+    // The dataset whose current row is renamed; not owned, set before showing.
+    QPointer<Query> FDataSet;
+    // The id of the kind read on showing.
+    int FId = 0;
+
+public slots:
+    void FormCreate();
+    void FormShow();
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+// The hidden instance made at start-up, or the dialog the kinds dictionary shows at the moment.
+extern TZmienRodzaj* ZmienRodzaj;

@@ -1,0 +1,460 @@
+// The kinds dictionary and its add and rename dialogs, opened from the main menu as the user opens them.
+
+#include "support/testsupport.h"
+
+#include "kinds/rodzajdodaj.h"
+#include "kinds/rodzaje.h"
+#include "kinds/rodzajzmien.h"
+#include "platform/datagrid.h"
+#include "platform/query.h"
+#include "register/dodajprzedmiot.h"
+#include "register/main.h"
+#include "ui_DodajPrzedmiot.h"
+#include "ui_Rodzaje.h"
+#include "ui_main.h"
+#include "ui_rodzajDodaj.h"
+#include "ui_rodzajzmien.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestKinds : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensWithTheSeedKinds();
+    void openingFailureStillOpens();
+    void add_data();
+    void add();
+    void addRefusesAnEmptyName_data();
+    void addRefusesAnEmptyName();
+    void addEndedWithoutSaving_data();
+    void addEndedWithoutSaving();
+    void smallDialogsIgnoreEnterAndEscape();
+    void rename_data();
+    void rename();
+    void deleteKind_data();
+    void deleteKind();
+    void emptyListAsksNothing_data();
+    void emptyListAsksNothing();
+    void failedWriteKeepsTheDialogOpen_data();
+    void failedWriteKeepsTheDialogOpen();
+    void addedKindOfferedByTheAddItemDialog();
+
+private:
+    // Opens the dictionary from the main menu and runs steps on it; false when it never opened.
+    bool withDictionary(const std::function<void(TEditRodzaje*)>& steps);
+    // Runs steps on the entry dialog that the action opens from inside the dictionary.
+    template <typename Dialog>
+    bool withEntryDialog(const std::function<void()>& action, const std::function<void(Dialog*)>& steps);
+    QStringList kinds();
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<SideConnection> m_db;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestKinds::init()
+{
+    m_home = std::make_unique<TempHome>();
+    createRegister(*m_home);
+    m_db = std::make_unique<SideConnection>(m_home->databaseFile());
+    startSeams();
+    m_form = startMainWindow();
+    QVERIFY(!m_form->startupFailed());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void TestKinds::cleanup()
+{
+    finishSeams();
+    m_form.reset();
+    m_db.reset();
+    m_home.reset();
+}
+
+bool TestKinds::withDictionary(const std::function<void(TEditRodzaje*)>& steps)
+{
+    ModalSteps modal([&](QWidget* widget) {
+        auto* dictionary = qobject_cast<TEditRodzaje*>(widget);
+        QVERIFY(dictionary);
+        QVERIFY(QTest::qWaitForWindowActive(dictionary));
+        steps(dictionary);
+        if (dictionary->isVisible())
+            QTest::mouseClick(dictionary->ui->Button1, Qt::LeftButton); // "Zakończ"
+    });
+    QAction* entry = m_form->ui->MenuItem10;
+    if (!entry->isEnabled() || entry->text() != u"Rodzaje sprzętu"_s)
+        return false;
+    entry->trigger();
+    return modal.ran();
+}
+
+template <typename Dialog>
+bool TestKinds::withEntryDialog(const std::function<void()>& action, const std::function<void(Dialog*)>& steps)
+{
+    ModalSteps modal([&](QWidget* widget) {
+        auto* dialog = qobject_cast<Dialog*>(widget);
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        steps(dialog);
+    });
+    action();
+    return modal.ran();
+}
+
+QStringList TestKinds::kinds()
+{
+    QStringList names;
+    QSqlQuery query(m_db->db());
+    query.exec(u"SELECT id, nazwa FROM tvr_rodzaj ORDER BY id"_s);
+    while (query.next())
+        names.append(query.value(0).toString() + u'=' + (query.value(1).isNull() ? u"<NULL>"_s : query.value(1).toString()));
+    return names;
+}
+
+void TestKinds::opensWithTheSeedKinds()
+{
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        QCOMPARE(dictionary->windowTitle(), u"Rodzaje sprzętu"_s);
+        QCOMPARE(dictionary->size(), QSize(275, 368));
+        Query* list = dictionary->ZQuery1;
+        QCOMPARE(list->sql(), u"SELECT * FROM tvr_rodzaj"_s);
+        QCOMPARE(list->rowCount(), 19);
+        QList<qint64> ids;
+        for (int row = 0; row < list->rowCount(); ++row)
+            ids.append(list->value(row, u"id"_s).toLongLong());
+        QVERIFY(std::is_sorted(ids.begin(), ids.end()));
+        QCOMPARE(list->currentRow(), 0);
+        QCOMPARE(list->fieldAsString(u"nazwa"_s), u"Rower"_s);
+        QAbstractItemModel* model = dictionary->ui->RxDBGrid1->model();
+        QCOMPARE(model->columnCount(), 2);
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), u"id"_s);
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), u"nazwa"_s);
+        QCOMPARE(dictionary->ui->RxDBGrid1->columnWidth(0), 50);
+        QCOMPARE(dictionary->ui->RxDBGrid1->columnWidth(1), 150);
+        const QList<QAction*> entries = dictionary->PopupMenu1->actions();
+        QCOMPARE(entries.size(), 5);
+        QCOMPARE(entries[0]->text(), u"Dodaj"_s);
+        QVERIFY(entries[3]->isSeparator());
+        QCOMPARE(entries[4]->text(), u"Zakończ"_s);
+    }));
+}
+
+void TestKinds::openingFailureStillOpens()
+{
+    m_db->exec(u"ALTER TABLE tvr_rodzaj RENAME TO tvr_rodzaj_old"_s);
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        QCOMPARE(dictionary->ui->RxDBGrid1->model()->rowCount(), 0);
+    }));
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.contains(u"no such table: tvr_rodzaj"_s), qPrintable(boxes[0].text));
+}
+
+void TestKinds::add_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("plain") << u"Kajak"_s << u"Kajak"_s;
+    QTest::newRow("blanks, a tab and a line break trimmed") << u" \tŁódź  wiosłowa \n"_s << u"Łódź  wiosłowa"_s;
+    QTest::newRow("no-break space kept") << u"\u00A0Kajak\u00A0"_s << u"\u00A0Kajak\u00A0"_s;
+    QTest::newRow("a name already there") << u"Rower"_s << u"Rower"_s;
+}
+
+void TestKinds::add()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+
+    const QStringList before = kinds();
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        dictionary->ZQuery1->setCurrentRow(5);
+        QVERIFY(withEntryDialog<TDodajRodzaj>(
+            [&] { QTest::mouseClick(dictionary->ui->Button2, Qt::LeftButton); },
+            [&](TDodajRodzaj* dialog) {
+                QCOMPARE(DodajRodzaj, dialog);
+                QCOMPARE(dialog->windowTitle(), u"Dodaj rodzaj sprzętu"_s);
+                QCOMPARE(dialog->ui->Edit1->text(), QString());
+                QCOMPARE(QApplication::focusWidget(), dialog->ui->Edit1);
+                dialog->ui->Edit1->setText(typed);
+                QTest::mouseClick(dialog->ui->Button2, Qt::LeftButton);
+                QVERIFY(!dialog->isVisible());
+            }));
+        QCOMPARE(DodajRodzaj, nullptr);
+        // Reloaded: the new kind listed last, the first row current.
+        Query* list = dictionary->ZQuery1;
+        QCOMPARE(list->rowCount(), 20);
+        QCOMPARE(list->value(19, u"nazwa"_s).toString(), stored);
+        QCOMPARE(list->currentRow(), 0);
+    }));
+    const QStringList after = kinds();
+    QCOMPARE(after.size(), before.size() + 1);
+    QVERIFY(after.last().endsWith(u'=' + stored));
+    QCOMPARE(m_db->scalar(u"SELECT foto IS NULL AND opis IS NULL FROM tvr_rodzaj ORDER BY id DESC LIMIT 1"_s).toInt(),
+             1);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+}
+
+void TestKinds::addRefusesAnEmptyName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks and control characters only") << u" \t\n "_s;
+}
+
+void TestKinds::addRefusesAnEmptyName()
+{
+    QFETCH(QString, typed);
+
+    const QStringList before = kinds();
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        QVERIFY(withEntryDialog<TDodajRodzaj>([&] { dictionary->ui->MenuItem1->trigger(); },
+                                              [&](TDodajRodzaj* dialog) {
+                                                  dialog->ui->Edit1->setText(typed);
+                                                  dialog->ui->Button1->setFocus();
+                                                  QTest::mouseClick(dialog->ui->Button2, Qt::LeftButton);
+                                                  const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+                                                  QCOMPARE(boxes.size(), 1);
+                                                  QCOMPARE(boxes[0].title, u"Błąd"_s);
+                                                  QCOMPARE(boxes[0].text, u"Wpisz nazwę rodzaju."_s);
+                                                  QCOMPARE(boxes[0].icon, MessageBox::Warning);
+                                                  QVERIFY(dialog->isVisible());
+                                                  QCOMPARE(QApplication::focusWidget(), dialog->ui->Edit1);
+                                                  QTest::mouseClick(dialog->ui->Button1, Qt::LeftButton);
+                                              }));
+    }));
+    QCOMPARE(kinds(), before);
+}
+
+void TestKinds::addEndedWithoutSaving_data()
+{
+    QTest::addColumn<bool>("byFrame");
+    QTest::newRow("Anuluj") << false;
+    QTest::newRow("the frame's close button") << true;
+}
+
+void TestKinds::addEndedWithoutSaving()
+{
+    QFETCH(bool, byFrame);
+
+    const QStringList before = kinds();
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        dictionary->ZQuery1->setCurrentRow(7);
+        QSignalSpy reloads(dictionary->ZQuery1, &Query::rowsReset);
+        QVERIFY(withEntryDialog<TDodajRodzaj>([&] { dictionary->ui->MenuItem1->trigger(); },
+                                              [&](TDodajRodzaj* dialog) {
+                                                  dialog->ui->Edit1->setText(u"Kajak"_s);
+                                                  if (byFrame)
+                                                      dialog->close();
+                                                  else
+                                                      QTest::mouseClick(dialog->ui->Button1, Qt::LeftButton);
+                                              }));
+        QCOMPARE(reloads.size(), 0);
+        QCOMPARE(dictionary->ZQuery1->currentRow(), 7);
+    }));
+    QCOMPARE(kinds(), before);
+}
+
+void TestKinds::smallDialogsIgnoreEnterAndEscape()
+{
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        for (const bool renaming : {false, true}) {
+            const auto steps = [&](FormDialog* dialog, QLineEdit* edit, QPushButton* cancel) {
+                edit->setText(u"Kajak"_s);
+                QTest::keyClick(edit, Qt::Key_Return);
+                QTest::keyClick(edit, Qt::Key_Enter);
+                QTest::keyClick(edit, Qt::Key_Escape);
+                QVERIFY(dialog->isVisible());
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            };
+            if (renaming) {
+                QVERIFY(withEntryDialog<TZmienRodzaj>([&] { dictionary->ui->MenuItem2->trigger(); },
+                                                      [&](TZmienRodzaj* dialog) {
+                                                          steps(dialog, dialog->ui->Edit1, dialog->ui->Button1);
+                                                      }));
+            } else {
+                QVERIFY(withEntryDialog<TDodajRodzaj>([&] { dictionary->ui->MenuItem1->trigger(); },
+                                                      [&](TDodajRodzaj* dialog) {
+                                                          steps(dialog, dialog->ui->Edit1, dialog->ui->Button1);
+                                                      }));
+            }
+        }
+    }));
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE nazwa = 'Kajak'"_s).toInt(), 0);
+    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 1"_s).toString(), u"Rower"_s);
+}
+
+void TestKinds::rename_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("a new name") << u"Telefon"_s << u"Smartfon"_s;
+    QTest::newRow("blanks typed are kept") << u"Telefon"_s << u"  Smartfon "_s;
+    QTest::newRow("the empty text") << u"Telefon"_s << QString();
+    QTest::newRow("a stored name with blanks shows them") << u" Tele fon "_s << u" Tele fon "_s;
+}
+
+void TestKinds::rename()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+
+    m_db->exec(u"UPDATE tvr_rodzaj SET nazwa = ? WHERE id = 4"_s, {stored});
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        dictionary->ZQuery1->setCurrentRow(3); // id 4
+        QVERIFY(withEntryDialog<TZmienRodzaj>([&] { dictionary->ui->MenuItem2->trigger(); },
+                                              [&](TZmienRodzaj* dialog) {
+                                                  QCOMPARE(ZmienRodzaj, dialog);
+                                                  QCOMPARE(dialog->windowTitle(), u"Zmień rodzaj sprzętu"_s);
+                                                  QCOMPARE(dialog->ui->Edit1->text(), stored);
+                                                  QCOMPARE(dialog->FId, 4);
+                                                  QCOMPARE(QApplication::focusWidget(), dialog->ui->Edit1);
+                                                  retype(dialog->ui->Edit1, typed);
+                                                  QTest::mouseClick(dialog->ui->Button2, Qt::LeftButton);
+                                              }));
+        QCOMPARE(ZmienRodzaj, nullptr);
+        // The same position is current again, showing the new name.
+        QCOMPARE(dictionary->ZQuery1->currentRow(), 3);
+        QCOMPARE(dictionary->ZQuery1->fieldAsString(u"nazwa"_s), typed);
+    }));
+    const QVariant value = m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 4"_s);
+    QVERIFY(!value.isNull());
+    QCOMPARE(value.toString(), typed.isNull() ? u""_s : typed);
+}
+
+void TestKinds::deleteKind_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("Yes") << QMessageBox::Yes << true;
+    QTest::newRow("No") << QMessageBox::No << false;
+    QTest::newRow("Escape or the frame") << QMessageBox::NoButton << false;
+}
+
+void TestKinds::deleteKind()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, deleted);
+
+    m_db->exec(u"UPDATE tvr_rodzaj SET nazwa = 'Rower \"szosowy\"' WHERE id = 2"_s);
+    const qint64 item = addItem(*m_db, u"Kross"_s);
+    m_db->exec(u"UPDATE tvr_data SET rodzaj_id = 2 WHERE id = ?"_s, {item});
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        dictionary->ZQuery1->setCurrentRow(1); // id 2
+        MessageBox::setNextAnswer(answer);
+        dictionary->ui->MenuItem3->trigger();
+        const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, u"Usuwanie rekordu"_s);
+        QCOMPARE(boxes[0].text, u"Czy na pewno usunąć: \"Rower \"szosowy\"\" ?"_s);
+        QCOMPARE(boxes[0].icon, MessageBox::Question);
+        QCOMPARE(boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(boxes[0].defaultButton, QMessageBox::No);
+        QCOMPARE(dictionary->ZQuery1->rowCount(), deleted ? 18 : 19);
+        QCOMPARE(dictionary->ZQuery1->currentRow(), deleted ? 0 : 1);
+    }));
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE id = 2"_s).toInt(), deleted ? 0 : 1);
+    // Items of the kind keep its number.
+    QCOMPARE(m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = ?"_s, {item}).toInt(), 2);
+}
+
+void TestKinds::emptyListAsksNothing_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("Zmień") << u"MenuItem2"_s;
+    QTest::newRow("Usuń") << u"MenuItem3"_s;
+}
+
+void TestKinds::emptyListAsksNothing()
+{
+    QFETCH(QString, entry);
+
+    m_db->exec(u"DELETE FROM tvr_rodzaj"_s);
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        dictionary->findChild<QAction*>(entry)->trigger();
+        const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, u"Brak zaznaczonego rekordu."_s);
+        QCOMPARE(boxes[0].icon, MessageBox::NoIcon);
+        QCOMPARE(ZmienRodzaj, nullptr);
+    }));
+}
+
+void TestKinds::failedWriteKeepsTheDialogOpen_data()
+{
+    QTest::addColumn<bool>("renaming");
+    QTest::newRow("add") << false;
+    QTest::newRow("rename") << true;
+}
+
+void TestKinds::failedWriteKeepsTheDialogOpen()
+{
+    QFETCH(bool, renaming);
+
+    const QStringList before = kinds();
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        QSignalSpy reloads(dictionary->ZQuery1, &Query::rowsReset);
+        const auto steps = [&](QDialog* dialog, QLineEdit* edit, QPushButton* save, QPushButton* cancel) {
+            edit->setText(u"Kajak"_s);
+            m_db->exec(u"BEGIN IMMEDIATE"_s);
+            QTest::mouseClick(save, Qt::LeftButton);
+            m_db->exec(u"ROLLBACK"_s);
+            const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes[0].text.contains(u"database is locked"_s), qPrintable(boxes[0].text));
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(edit->text(), u"Kajak"_s);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        };
+        if (renaming) {
+            QVERIFY(withEntryDialog<TZmienRodzaj>([&] { dictionary->ui->MenuItem2->trigger(); },
+                                                  [&](TZmienRodzaj* dialog) {
+                                                      steps(dialog, dialog->ui->Edit1, dialog->ui->Button2,
+                                                            dialog->ui->Button1);
+                                                  }));
+        } else {
+            QVERIFY(withEntryDialog<TDodajRodzaj>([&] { dictionary->ui->Button2->click(); },
+                                                  [&](TDodajRodzaj* dialog) {
+                                                      steps(dialog, dialog->ui->Edit1, dialog->ui->Button2,
+                                                            dialog->ui->Button1);
+                                                  }));
+        }
+        QCOMPARE(reloads.size(), 0);
+    }));
+    QCOMPARE(kinds(), before);
+}
+
+void TestKinds::addedKindOfferedByTheAddItemDialog()
+{
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        QVERIFY(withEntryDialog<TDodajRodzaj>([&] { dictionary->ui->Button2->click(); },
+                                              [&](TDodajRodzaj* dialog) {
+                                                  dialog->ui->Edit1->setText(u"Żaglówka"_s);
+                                                  QTest::mouseClick(dialog->ui->Button2, Qt::LeftButton);
+                                              }));
+    }));
+    // The main window's list is filled at start-up only; the add-item dialog fills its own.
+    QCOMPARE(m_form->ui->ComboBox1->findText(u"Żaglówka"_s), -1);
+    ModalSteps modal([&](QWidget* widget) {
+        auto* dialog = qobject_cast<TDodajPrzedmiotForm*>(widget);
+        QVERIFY(dialog);
+        QVERIFY(dialog->ui->ComboBox1->findText(u"Żaglówka"_s) >= 0);
+        dialog->close();
+    });
+    QTest::mouseClick(m_form->ui->Button1, Qt::LeftButton);
+    QVERIFY(modal.ran());
+}
+
+ZELT_TEST_MAIN(TestKinds)
+#include "test_kinds.moc"
