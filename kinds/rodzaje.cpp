@@ -14,27 +14,25 @@
 
 #include <QMenu>
 #include <QScopeGuard>
-#include <QScreen>
+#include <QCloseEvent>
 
 using namespace Qt::StringLiterals;
 
 TEditRodzaje* EditRodzaje = nullptr;
 
 TEditRodzaje::TEditRodzaje(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : FormDialog(parent)
     , ui(std::make_unique<Ui::TEditRodzaje>())
 {
     ui->setupUi(this);
-    setFont(formFont());
+    fixSize(275, 368);
     placeChildrenInClientArea(ui->GroupBox1);
-    setFixedSize(275, 368);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 
     ZQuery1 = new Query(Form1->ZConnection1.get(), this);
     ZQuery1->setSql(u"SELECT * FROM tvr_rodzaj"_s);
     ZQuery2 = new Query(Form1->ZConnection1.get(), this);
+    ZQuery1->setUpdateTable(u"tvr_rodzaj"_s);
+    ui->RxDBGrid1->setEditable(true);
     ui->RxDBGrid1->setDataSource(ZQuery1, {{u"id"_s, u"id"_s, 50}, {u"nazwa"_s, u"nazwa"_s, 150}}, u"id"_s);
 
     PopupMenu1 = new QMenu(this);
@@ -68,6 +66,17 @@ void TEditRodzaje::Button1Click()
     close();
 }
 
+void TEditRodzaje::closeEvent(QCloseEvent* event)
+{
+    bool written = false;
+    guarded([&] { written = ui->RxDBGrid1->writePendingRow(); });
+    if (!written) {
+        event->ignore();
+        return;
+    }
+    FormDialog::closeEvent(event);
+}
+
 void TEditRodzaje::Button2Click()
 {
     addKind();
@@ -80,6 +89,8 @@ void TEditRodzaje::MenuItem1Click()
 
 void TEditRodzaje::addKind()
 {
+    if (!ui->RxDBGrid1->writePendingRow())
+        return;
     DodajRodzaj = new TDodajRodzaj(this);
     const auto freeDialog = qScopeGuard([] {
         delete DodajRodzaj;
@@ -98,6 +109,8 @@ void TEditRodzaje::addKind()
 
 void TEditRodzaje::MenuItem2Click()
 {
+    if (!ui->RxDBGrid1->writePendingRow())
+        return;
     Query* dataSet = ui->RxDBGrid1->dataSource();
     if (!dataSet || dataSet->isEmpty()) {
         MessageBox::message(this, u"Brak zaznaczonego rekordu."_s);
@@ -120,6 +133,8 @@ void TEditRodzaje::MenuItem2Click()
 
 void TEditRodzaje::MenuItem3Click()
 {
+    if (!ui->RxDBGrid1->writePendingRow())
+        return;
     if (ZQuery1->isEmpty()) {
         MessageBox::message(this, u"Brak zaznaczonego rekordu."_s);
         return;

@@ -13,7 +13,7 @@ class TEditRodzaje;
 
 // The dictionary of equipment kinds: lists them, adds, renames and deletes them through its dialogs and
 // question, and lets the user edit the list in place. Each opening is a fresh instance.
-class TEditRodzaje : public QDialog
+class TEditRodzaje : public FormDialog
 {
     Q_OBJECT
 
@@ -33,6 +33,10 @@ public slots:
     void MenuItem1Click();
     void MenuItem2Click();
     void MenuItem3Click();
+
+protected:
+    // A row still being edited is written before the dictionary closes; when that fails it stays open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void addKind();

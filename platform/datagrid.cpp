@@ -4,11 +4,16 @@
 #include "gridfilter.h"
 #include "messagebox.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +33,24 @@ QueryModel::QueryModel(Query* query, QList<GridColumn> columns, QObject* parent)
     });
     connectGuarded(query, &Query::currentRowChanged, this, [this](int row) { markCurrentRow(row); });
     connectGuarded(query, &QObject::destroyed, this, [this] { dropQuery(); });
+    // One row's change touches that row alone.
+    connectGuarded(query, &Query::rowValuesChanged, this, [this](int row) {
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+    connectGuarded(query, &Query::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
+    connectGuarded(query, &Query::rowInserted, this, [this](int row) {
+        if (m_markedRow >= row)
+            ++m_markedRow;
+        endInsertRows();
+    });
+    connectGuarded(query, &Query::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connectGuarded(query, &Query::rowRemoved, this, [this](int row) {
+        if (m_markedRow == row)
+            m_markedRow = -1;
+        else if (m_markedRow > row)
+            --m_markedRow;
+        endRemoveRows();
+    });
 }
 
 void QueryModel::dropQuery()
@@ -111,8 +134,75 @@ Qt::ItemFlags QueryModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return m_editable && keptColumn(index.column()) >= 0 ? flags | Qt::ItemIsEditable : flags;
 }
+
+bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!m_editable || !m_query || role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return false;
+    const int kept = keptColumn(index.column());
+    if (kept < 0 || index.row() != m_query->currentRow())
+        return false;
+    const QVariant before = m_query->value(index.row(), kept);
+    QString text = value.toString();
+    if (text == before.toString() && !before.isNull())
+        return true; // the editor closed on what was there
+    // An empty key leaves it to the database; any other text is written as typed, never as NULL.
+    const bool key = m_query->fieldNames().value(kept) == m_query->keyField();
+    if (key && text.isEmpty())
+        m_query->setValue(kept, QVariant());
+    else
+        m_query->setValue(kept, text.isNull() ? u""_s : text);
+    return true;
+}
+
+namespace {
+
+// The cell editor of an editable grid: a plain line without length limit. Tab ends the edit and leaves
+// the grid, as it does outside the editor.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* editor = new QLineEdit(parent);
+        editor->setMaxLength(std::numeric_limits<int>::max());
+        editor->setFrame(false);
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                auto* editor = static_cast<QWidget*>(object);
+                QWidget* grid = editor->parentWidget() ? editor->parentWidget()->parentWidget() : nullptr;
+                emit commitData(editor);
+                emit closeEditor(editor, NoHint);
+                if (grid)
+                    QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+};
+
+} // namespace
 
 DataGrid::DataGrid(QWidget* parent)
     : QTableView(parent)
@@ -172,6 +262,7 @@ void DataGrid::setDataSource(Query* query, const QList<GridColumn>& columns, con
 
     m_query = query;
     m_model = new QueryModel(query, columns, this);
+    m_model->setEditable(m_editable);
     setModel(m_model);
     delete oldSelection;
     delete oldModel;
@@ -191,9 +282,16 @@ void DataGrid::setDataSource(Query* query, const QList<GridColumn>& columns, con
     });
     // Moving the query runs the handlers of its own signals, which may fail.
     connectGuarded(selectionModel(), &QItemSelectionModel::currentChanged, this,
-                   [this](const QModelIndex& current, const QModelIndex&) {
-                       if (!m_following && current.isValid() && m_query)
-                           m_query->setCurrentRow(current.row());
+                   [this](const QModelIndex& current, const QModelIndex& previous) {
+                       if (m_following || !current.isValid() || !m_query)
+                           return;
+                       if (previous.isValid() && previous.row() != current.row() && !leavePendingRow(current.row())) {
+                           // The row could not be written: the cursor stays on it.
+                           const QScopedValueRollback following(m_following, true);
+                           setCurrentIndex(m_model->index(m_query->currentRow(), previous.column()));
+                           return;
+                       }
+                       m_query->setCurrentRow(currentIndex().row());
                    });
     followQuery(query->currentRow());
 }
@@ -239,16 +337,155 @@ DataGrid::Command DataGrid::commandFor(const QKeyEvent* event)
 bool DataGrid::event(QEvent* event)
 {
     // The grid's own strokes go before any shortcut of the window (Ctrl+Insert is the toolkit's copy).
-    if (event->type() == QEvent::ShortcutOverride && commandFor(static_cast<QKeyEvent*>(event)) != Command::None) {
-        event->accept();
-        return true;
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (commandFor(key) != Command::None || (m_editable && key->key() == Qt::Key_Insert)) {
+            event->accept();
+            return true;
+        }
     }
     return QTableView::event(event);
 }
 
+void DataGrid::setEditable(bool editable)
+{
+    m_editable = editable;
+    if (m_model)
+        m_model->setEditable(editable);
+    setEditTriggers(editable ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                                   | QAbstractItemView::EditKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
+    if (editable && !dynamic_cast<CellDelegate*>(itemDelegate()))
+        setItemDelegate(new CellDelegate(this));
+}
+
+void DataGrid::finishEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    QWidget* editor = QApplication::focusWidget();
+    if (editor && viewport()->isAncestorOf(editor)) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+bool DataGrid::writePendingRow()
+{
+    finishEditor();
+    if (!m_query || m_query->rowState() == Query::RowState::Browse)
+        return true;
+    if (m_query->rowState() == Query::RowState::Insert && !m_query->isModified()) {
+        m_query->cancel();
+        return true;
+    }
+    try {
+        m_query->post();
+    } catch (const std::exception& error) {
+        Application::showException(error);
+        return false;
+    }
+    return true;
+}
+
+bool DataGrid::leavePendingRow(int toRow)
+{
+    const int pending = m_query->pendingRow();
+    if (pending < 0 || pending == toRow)
+        return true;
+    if (m_query->rowState() == Query::RowState::Insert && !m_query->isModified()) {
+        // The untouched new row goes; the row aimed at may move up into its place.
+        m_query->cancel();
+        const int target = toRow > pending ? toRow - 1 : toRow;
+        m_query->setCurrentRow(target);
+        followQuery(target);
+        return false;
+    }
+    return writePendingRow();
+}
+
+bool DataGrid::editKey(QKeyEvent* event)
+{
+    if (!m_editable || !m_query || state() == QAbstractItemView::EditingState)
+        return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int current = m_query->currentRow();
+    const bool untouchedNew = m_query->rowState() == Query::RowState::Insert && !m_query->isModified();
+    const bool lastRow = current >= 0 && current == m_query->rowCount() - 1;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (modifiers != Qt::NoModifier)
+            return false;
+        if (currentIndex().isValid())
+            edit(currentIndex());
+        return true;
+    case Qt::Key_Escape:
+        // Never passed on: Escape in the grid closes no dialog.
+        m_query->cancel();
+        return true;
+    case Qt::Key_Insert:
+        if (m_query->isOpen() && writePendingRow())
+            m_query->insertRow(std::max(m_query->currentRow(), 0));
+        return true;
+    case Qt::Key_Down:
+        if (modifiers != Qt::NoModifier)
+            return false;
+        if (untouchedNew && lastRow)
+            return true;
+        if (untouchedNew) {
+            m_query->cancel(); // the row below moves up into its place
+            return true;
+        }
+        if (lastRow || (m_query->isOpen() && m_query->isEmpty())) {
+            if (writePendingRow())
+                m_query->insertRow(m_query->rowCount());
+            return true;
+        }
+        return false;
+    case Qt::Key_Up:
+        if (modifiers != Qt::NoModifier || !untouchedNew)
+            return false;
+        m_query->cancel();
+        if (current > 0)
+            m_query->setCurrentRow(current - 1);
+        return true;
+    case Qt::Key_Delete:
+        if (modifiers == Qt::ControlModifier && !m_query->isEmpty()
+            && MessageBox::show(this, MessageBox::Question, u"Confirmation"_s, u"Delete record?"_s,
+                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+                   == QMessageBox::Ok)
+            m_query->deleteRow();
+        return modifiers == Qt::ControlModifier || modifiers == Qt::NoModifier;
+    default:
+        return false;
+    }
+}
+
+void DataGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    guarded([this] {
+        if (!m_editable || !m_query || state() == QAbstractItemView::EditingState)
+            return;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && isAncestorOf(focus))
+            return;
+        // Leaving the grid drops a new row left untouched.
+        if (m_query->rowState() == Query::RowState::Insert && !m_query->isModified())
+            m_query->cancel();
+    });
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {
-    const Command command = commandFor(event);
+    bool handled = true; // a key whose action failed is still the grid's
+    guarded([&] { handled = editKey(event); });
+    if (handled) {
+        event->accept();
+        return;
+    }
+    const Command command = m_editable && event->key() == Qt::Key_Insert ? Command::None : commandFor(event);
     if (command == Command::None) {
         QTableView::keyPressEvent(event);
         return;

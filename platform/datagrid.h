@@ -36,6 +36,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Into the query's pending row; the table is written when the row is left.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    void setEditable(bool editable) { m_editable = editable; }
+    bool isEditable() const { return m_editable; }
 
     const QList<GridColumn>& columns() const { return m_columns; }
     // The query's kept column under a grid column, -1 when the query lacks its field.
@@ -50,12 +55,17 @@ private:
     QList<GridColumn> m_columns;
     QList<int> m_keptColumn; // per grid column, its place among the query's fields, -1 when absent
     int m_markedRow = -1;
+    bool m_editable = false;
 };
 
 // A grid over a Query: title row, row indicator, lines between cells, columns the user may resize and
 // move, no sorting. Its current row is the query's current row, in both directions.
 //
-// It only browses: no key edits, inserts or deletes a row. Its own key strokes, while it has the focus:
+// Read-only, it only browses: no key edits, inserts or deletes a row. Editable, typing or Enter opens the
+// cell's editor, Escape undoes the row, Insert inserts a row, Down on the last row appends one, Up or
+// Down or leaving the grid drops a new row left untouched, Ctrl+Delete deletes the row after a question;
+// a changed row is written when the cursor leaves it, and when that fails the cursor stays.
+// Its own key strokes, while it has the focus:
 // Ctrl+F find, Ctrl+W columns, Ctrl+Q / Ctrl+H show / hide the quick filter, Ctrl+A select all, Ctrl+C
 // copy the current cell's value, Ctrl+Insert deselect all, Ctrl+Print invert the selection,
 // Ctrl+Execute fit the column widths. Ctrl+T and Ctrl+S (filter and sort dialogs) open nothing: these
@@ -75,6 +85,12 @@ public:
     QueryModel* queryModel() const { return m_model; }
     FilterHeader* filterHeader() const { return m_header; }
 
+    void setEditable(bool editable);
+    bool isEditable() const { return m_model && m_model->isEditable(); }
+    // Ends an open cell editor, keeping what it holds, and writes a changed row; a new row left untouched
+    // goes. False when the write failed: the error has been shown and the row stays as typed.
+    bool writePendingRow();
+
     // The row the find reaches, or -1. Down and Up start beside the current row and go round the ends
     // back to it; from the top runs from the first row to the last.
     int findRow(const FindOptions& options) const;
@@ -88,6 +104,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     // The grid only browses: typed letters do not jump to a matching row.
     void keyboardSearch(const QString& search) override;
 
@@ -118,6 +135,13 @@ private:
 
     void followQuery(int row);
     void applyColumnWidths();
+    // The editable grid's own keys; true when the key was one of them.
+    bool editKey(QKeyEvent* event);
+    void finishEditor();
+    // Leaving the pending row for another: drops an untouched new row, writes a changed one. False when
+    // the cursor must stay.
+    bool leavePendingRow(int toRow);
+    bool m_editable = false;
 
     QPointer<Query> m_query;
     QueryModel* m_model = nullptr;

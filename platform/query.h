@@ -80,9 +80,13 @@ public:
     // Makes the first row whose kept field equals value current.
     bool locate(const QString& field, const QVariant& value);
 
-    // A kept field of any row.
+    // A kept field of any row; the row being edited gives the values typed so far.
     QVariant value(int row, const QString& field) const;
-    QVariant value(int row, int keptColumn) const { return m_columns[keptColumn][m_rows[row]]; }
+    QVariant value(int row, int keptColumn) const
+    {
+        const int source = m_rows[row];
+        return m_pending && m_pending->source == source ? m_pending->values[keptColumn] : m_columns[keptColumn][source];
+    }
     int keptColumn(const QString& field) const;
 
     // Offers only the rows that meet every filter, from now on and after every reopening. The current row
@@ -93,6 +97,28 @@ public:
     // The distinct values of a kept field over every row read, filters or not, in ascending order
     // (numbers before texts), without NULL and the empty text.
     QVariantList distinctValues(const QString& field) const;
+
+    // Editing rows in place. The table the rows are written to; only the kept fields are written, so a
+    // table's other columns keep their values. One row at a time is pending: the current one.
+    void setUpdateTable(const QString& table) { m_updateTable = table; }
+    enum class RowState { Browse, Edit, Insert };
+    RowState rowState() const;
+    // Whether the pending row holds anything typed.
+    bool isModified() const { return m_pending && m_pending->modified; }
+    // The row being edited, or -1.
+    int pendingRow() const;
+    // Sets a kept field of the current row, which becomes pending if it was not.
+    void setValue(int keptColumn, const QVariant& value);
+    // An empty new row before the row at position (rowCount() appends), made current and pending.
+    void insertRow(int position);
+    // Writes the pending row: the changed kept fields of an edited row, or a new row, whose key the
+    // database gives unless one was typed; the row then shows what is stored. On an error the row stays
+    // pending with what was typed, and DatabaseError says why.
+    void post();
+    // Forgets what was typed into the pending row; a new row goes.
+    void cancel();
+    // Deletes the current row from the table and from the rows; a new row only goes.
+    void deleteRow();
 
     // A field of the current row: null on an empty query; DatabaseError for a field the statement lacks.
     QVariant field(const QString& name) const;
@@ -106,6 +132,12 @@ signals:
     void rowsAboutToReset();
     void rowsReset();
     void currentRowChanged(int row);
+    // One row's values changed, or a row came or went, without the other rows changing.
+    void rowValuesChanged(int row);
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
 
 private:
     QString readSql() const;
@@ -120,6 +152,10 @@ private:
     int rowOf(int source) const;
     void clearRows();
     const QSqlRecord& currentRecord() const;
+    // Takes the row at position out of the rows and moves the current row to its neighbour.
+    void removeRow(int position);
+    // Reads the kept fields of the table's row with this key; false when there is none.
+    bool readStoredRow(const QVariant& key, QVariantList* values) const;
 
     Connection* m_connection;
     QString m_sql;
@@ -136,4 +172,14 @@ private:
     QList<RowFilter> m_filters;
     std::vector<int> m_rows; // the rows read that pass the filters, in their order
     mutable std::optional<QSqlRecord> m_record;
+
+    struct Pending
+    {
+        int source;      // the row read that is being edited
+        bool inserted;   // a new row, not in the table yet
+        bool modified;   // something was typed
+        QVariantList values; // per kept field
+    };
+    std::optional<Pending> m_pending;
+    QString m_updateTable;
 };
