@@ -532,6 +532,10 @@ void Query::insertRow(int position)
 void Query::removeRow(int position)
 {
     const int source = m_rows[size_t(position)];
+    // Forgotten before anyone hears of the removal: a view that moves its cursor off the row meanwhile
+    // must not find it pending still.
+    if (m_pending && m_pending->source == source)
+        m_pending.reset();
     emit rowAboutToBeRemoved(position);
     for (QVariantList& column : m_columns)
         column.removeAt(source);
@@ -541,9 +545,7 @@ void Query::removeRow(int position)
         if (row > source)
             --row;
     }
-    if (m_pending && m_pending->source == source)
-        m_pending.reset();
-    else if (m_pending && m_pending->source > source)
+    if (m_pending && m_pending->source > source)
         --m_pending->source;
     m_current = m_rows.empty() ? -1 : std::min(position, rowCount() - 1);
     m_record.reset();

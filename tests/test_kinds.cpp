@@ -15,6 +15,8 @@
 #include "ui_rodzajDodaj.h"
 #include "ui_rodzajzmien.h"
 
+#include <QAbstractItemModelTester>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -47,6 +49,19 @@ private slots:
     void failedWriteKeepsTheDialogOpen_data();
     void failedWriteKeepsTheDialogOpen();
     void addedKindOfferedByTheAddItemDialog();
+
+    void typingEditsACell();
+    void escapeUndoesCellThenRow();
+    void insertKeyInsertsARow_data();
+    void insertKeyInsertsARow();
+    void downOnTheLastRowAppends();
+    void leavingTheGridDropsAnUntouchedRow();
+    void ctrlDeleteAsksTheGridsQuestion_data();
+    void ctrlDeleteAsksTheGridsQuestion();
+    void failedGridWriteKeepsTheRow_data();
+    void failedGridWriteKeepsTheRow();
+    void pendingRowWrittenBeforeClosingOrReloading_data();
+    void pendingRowWrittenBeforeClosingOrReloading();
 
 private:
     // Opens the dictionary from the main menu and runs steps on it; false when it never opened.
@@ -454,6 +469,306 @@ void TestKinds::addedKindOfferedByTheAddItemDialog()
     });
     QTest::mouseClick(m_form->ui->Button1, Qt::LeftButton);
     QVERIFY(modal.ran());
+}
+
+namespace {
+
+QLineEdit* cellEditor(DataGrid* grid)
+{
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return editor && grid->viewport()->isAncestorOf(editor) ? editor : nullptr;
+}
+
+// A key in the open cell editor; the editor closes on the next turn of the event loop, as with a person.
+void inEditor(DataGrid* grid, Qt::Key key)
+{
+    QLineEdit* editor = cellEditor(grid);
+    QVERIFY(editor);
+    QTest::keyClick(editor, key);
+    QTRY_VERIFY(!cellEditor(grid));
+}
+
+// Puts the grid's cursor on a cell, as a click would.
+void goTo(TEditRodzaje* dictionary, int row, int column)
+{
+    DataGrid* grid = dictionary->ui->RxDBGrid1;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(row, column));
+}
+
+} // namespace
+
+void TestKinds::typingEditsACell()
+{
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        DataGrid* grid = dictionary->ui->RxDBGrid1;
+        goTo(dictionary, 3, 1); // Telefon, whose description the grid does not show
+        QTest::keyClick(grid, Qt::Key_S);
+        QLineEdit* editor = cellEditor(grid);
+        QVERIFY(editor);
+        typeText(editor, u"martfon"_s);
+        inEditor(grid, Qt::Key_Return);
+        // Typed, not yet written: the row is written when the cursor leaves it.
+        QCOMPARE(dictionary->ZQuery1->rowState(), Query::RowState::Edit);
+        QCOMPARE(grid->model()->index(3, 1).data().toString(), u"smartfon"_s);
+        QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 4"_s).toString(), u"Telefon"_s);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(dictionary->ZQuery1->currentRow(), 4);
+        QCOMPARE(dictionary->ZQuery1->rowState(), Query::RowState::Browse);
+        // Enter opens the editor on the current cell's own text.
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(cellEditor(grid));
+        QCOMPARE(cellEditor(grid)->text(), u"Tablet"_s);
+        inEditor(grid, Qt::Key_Escape);
+    }));
+    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 4"_s).toString(), u"smartfon"_s);
+    QCOMPARE(m_db->scalar(u"SELECT opis FROM tvr_rodzaj WHERE id = 4"_s).toString(), u"Telefon komórkowy"_s);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+}
+
+void TestKinds::escapeUndoesCellThenRow()
+{
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        DataGrid* grid = dictionary->ui->RxDBGrid1;
+        goTo(dictionary, 0, 1);
+        QTest::keyClick(grid, Qt::Key_A);
+        inEditor(grid, Qt::Key_Return); // "a", kept in the row
+        QTest::keyClick(grid, Qt::Key_Return);
+        typeText(cellEditor(grid), u"bc"_s);
+        inEditor(grid, Qt::Key_Escape); // the cell's second change undone
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), u"a"_s);
+        QTest::keyClick(grid, Qt::Key_Escape); // the row's change undone
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), u"Rower"_s);
+        QCOMPARE(dictionary->ZQuery1->rowState(), Query::RowState::Browse);
+        // Escape in the grid closes no dialog, nor does a plain Delete delete a row.
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QVERIFY(dictionary->isVisible());
+        QCOMPARE(dictionary->ZQuery1->rowCount(), 19);
+        // Tab leaves the grid.
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dictionary->ui->Button1);
+    }));
+    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 1"_s).toString(), u"Rower"_s);
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+}
+
+void TestKinds::insertKeyInsertsARow_data()
+{
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Insert") << Qt::KeyboardModifiers();
+    QTest::newRow("Ctrl+Insert") << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Shift+Insert") << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("Alt+Insert") << Qt::KeyboardModifiers(Qt::AltModifier);
+}
+
+void TestKinds::insertKeyInsertsARow()
+{
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        DataGrid* grid = dictionary->ui->RxDBGrid1;
+        Query* list = dictionary->ZQuery1;
+        goTo(dictionary, 2, 1);
+        QTest::keyClick(grid, Qt::Key_Insert, modifiers);
+        QCOMPARE(list->rowCount(), 20);
+        QCOMPARE(list->currentRow(), 2);
+        QCOMPARE(list->rowState(), Query::RowState::Insert);
+        QVERIFY(grid->model()->index(2, 0).data().isNull());
+        QCOMPARE(grid->model()->index(3, 1).data().toString(), u"Motorower"_s);
+        QTest::keyClick(grid, 'K');
+        typeText(cellEditor(grid), u"ajak"_s);
+        inEditor(grid, Qt::Key_Return);
+        QTest::keyClick(grid, Qt::Key_Up);
+        // Written, with the id the database gave, which the grid then shows.
+        QCOMPARE(list->rowState(), Query::RowState::Browse);
+        QCOMPARE(list->currentRow(), 1);
+        const qint64 id = m_db->scalar(u"SELECT id FROM tvr_rodzaj WHERE nazwa = 'Kajak'"_s).toLongLong();
+        QCOMPARE(id, 25);
+        QCOMPARE(grid->model()->index(2, 0).data().toLongLong(), id);
+        QCOMPARE(grid->model()->index(2, 1).data().toString(), u"Kajak"_s);
+    }));
+    QCOMPARE(m_db->scalar(u"SELECT foto IS NULL AND opis IS NULL FROM tvr_rodzaj WHERE id = 25"_s).toInt(), 1);
+}
+
+void TestKinds::downOnTheLastRowAppends()
+{
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        DataGrid* grid = dictionary->ui->RxDBGrid1;
+        Query* list = dictionary->ZQuery1;
+        // Rows come and go one at a time, as the model tells its views.
+        QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+        goTo(dictionary, 18, 1);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(list->rowCount(), 20);
+        QCOMPARE(list->currentRow(), 19);
+        QTest::keyClick(grid, Qt::Key_Down); // nothing on a new last row
+        QCOMPARE(list->rowCount(), 20);
+        QCOMPARE(list->currentRow(), 19);
+        QTest::keyClick(grid, Qt::Key_Up); // drops the untouched row
+        QCOMPARE(list->rowCount(), 19);
+        QCOMPARE(list->currentRow(), 18);
+        QCOMPARE(list->rowState(), Query::RowState::Browse);
+        // A new row in the middle goes on Down as well.
+        goTo(dictionary, 4, 1);
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(list->rowCount(), 19);
+        QCOMPARE(list->rowState(), Query::RowState::Browse);
+        QCOMPARE(resets.size(), 0);
+    }));
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+}
+
+void TestKinds::leavingTheGridDropsAnUntouchedRow()
+{
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        DataGrid* grid = dictionary->ui->RxDBGrid1;
+        goTo(dictionary, 5, 1);
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QCOMPARE(dictionary->ZQuery1->rowCount(), 20);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(dictionary->ZQuery1->rowCount(), 19);
+        QCOMPARE(dictionary->ZQuery1->rowState(), Query::RowState::Browse);
+    }));
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+}
+
+void TestKinds::ctrlDeleteAsksTheGridsQuestion_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("OK") << QMessageBox::Ok << true;
+    QTest::newRow("Cancel") << QMessageBox::Cancel << false;
+}
+
+void TestKinds::ctrlDeleteAsksTheGridsQuestion()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, deleted);
+
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        goTo(dictionary, 2, 1);
+        MessageBox::setNextAnswer(answer);
+        QTest::keyClick(dictionary->ui->RxDBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, u"Delete record?"_s);
+        QCOMPARE(boxes[0].icon, MessageBox::Question);
+        QCOMPARE(boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(dictionary->ZQuery1->rowCount(), deleted ? 18 : 19);
+    }));
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE id = 3"_s).toInt(), deleted ? 0 : 1);
+}
+
+void TestKinds::failedGridWriteKeepsTheRow_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("database locked") << 1 << u"Kajak"_s << u"BEGIN IMMEDIATE"_s << u"database is locked"_s;
+    QTest::newRow("a duplicate id") << 0 << u"5"_s << QString() << u"UNIQUE constraint failed"_s;
+}
+
+void TestKinds::failedGridWriteKeepsTheRow()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, cause);
+    QFETCH(QString, message);
+
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        DataGrid* grid = dictionary->ui->RxDBGrid1;
+        Query* list = dictionary->ZQuery1;
+        goTo(dictionary, 2, column);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QLineEdit* editor = cellEditor(grid);
+        editor->selectAll();
+        typeText(editor, typed);
+        inEditor(grid, Qt::Key_Return);
+        if (!cause.isEmpty())
+            m_db->exec(cause);
+        QTest::keyClick(grid, Qt::Key_Down);
+
+        const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.contains(message), qPrintable(boxes[0].text));
+        // Never shown as saved: the row stays in edit with what was typed, the cursor on it.
+        QCOMPARE(list->currentRow(), 2);
+        QCOMPARE(grid->currentIndex().row(), 2);
+        QCOMPARE(list->rowState(), Query::RowState::Edit);
+        QCOMPARE(grid->model()->index(2, column).data().toString(), typed);
+
+        if (!cause.isEmpty()) {
+            m_db->exec(u"ROLLBACK"_s);
+            QTest::keyClick(grid, Qt::Key_Down); // now it is written
+            QVERIFY(MessageBox::takeShown().isEmpty());
+            QCOMPARE(list->currentRow(), 3);
+        } else {
+            QTest::keyClick(grid, Qt::Key_Escape);
+        }
+    }));
+    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 3"_s).toString(),
+             cause.isEmpty() ? u"Motorower"_s : typed);
+}
+
+void TestKinds::pendingRowWrittenBeforeClosingOrReloading_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("fails");
+
+    QTest::newRow("Zakończ") << u"button"_s << false;
+    QTest::newRow("the frame, the editor still open") << u"frame"_s << false;
+    QTest::newRow("a reload after an add") << u"add"_s << false;
+    QTest::newRow("Zakończ, the write failing") << u"button"_s << true;
+}
+
+void TestKinds::pendingRowWrittenBeforeClosingOrReloading()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, fails);
+
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        DataGrid* grid = dictionary->ui->RxDBGrid1;
+        goTo(dictionary, 3, 1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QLineEdit* editor = cellEditor(grid);
+        editor->selectAll();
+        typeText(editor, u"Komórka"_s);
+        if (how != u"frame"_s)
+            inEditor(grid, Qt::Key_Return);
+        if (fails)
+            m_db->exec(u"BEGIN IMMEDIATE"_s);
+
+        if (how == u"add"_s) {
+            QVERIFY(withEntryDialog<TDodajRodzaj>([&] { QTest::mouseClick(dictionary->ui->Button2, Qt::LeftButton); },
+                                                  [&](TDodajRodzaj* dialog) {
+                                                      dialog->ui->Edit1->setText(u"Kajak"_s);
+                                                      QTest::mouseClick(dialog->ui->Button2, Qt::LeftButton);
+                                                  }));
+            QCOMPARE(dictionary->ZQuery1->rowCount(), 20);
+        } else if (how == u"frame"_s) {
+            dictionary->close();
+        } else {
+            QTest::mouseClick(dictionary->ui->Button1, Qt::LeftButton);
+        }
+
+        if (fails) {
+            const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes[0].text.contains(u"database is locked"_s), qPrintable(boxes[0].text));
+            QVERIFY(dictionary->isVisible());
+            QCOMPARE(grid->model()->index(3, 1).data().toString(), u"Komórka"_s);
+            m_db->exec(u"ROLLBACK"_s);
+            QTest::keyClick(grid, Qt::Key_Escape); // given up
+        }
+    }));
+    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 4"_s).toString(),
+             fails ? u"Telefon"_s : u"Komórka"_s);
+    QVERIFY(MessageBox::takeShown().isEmpty());
 }
 
 ZELT_TEST_MAIN(TestKinds)
