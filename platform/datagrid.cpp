@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 
 #include <limits>
 
@@ -460,6 +461,16 @@ bool DataGrid::editKey(QKeyEvent* event)
     default:
         return false;
     }
+}
+
+void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const int left = index.isValid() ? columnViewportPosition(index.column()) : -1;
+    const bool partlyInSight = index.isValid() && left < viewport()->width() && left + columnWidth(index.column()) > 0;
+    const int sideways = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (partlyInSight)
+        horizontalScrollBar()->setValue(sideways);
 }
 
 void DataGrid::focusOutEvent(QFocusEvent* event)

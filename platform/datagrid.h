@@ -105,6 +105,9 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // A cell partly in sight is not scrolled to sideways: a current cell a little wider than the space
+    // left would push the first column's text out of sight.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     // The grid only browses: typed letters do not jump to a matching row.
     void keyboardSearch(const QString& search) override;
 

@@ -108,7 +108,7 @@ void TestAddItem::opensFreshFromButtonAndMenu()
                 if (edit != dialog->ui->ComboBox1->lineEdit())
                     QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
             }
-            QCOMPARE(QApplication::focusWidget(), dialog->ui->Memo1);
+            QTRY_COMPARE(QApplication::focusWidget(), dialog->ui->Memo1);
             QCOMPARE(dialog->ui->ComboBox1->currentText(), u"Wybierz rodzaj"_s);
             QCOMPARE(dialog->ui->ComboBox1->currentIndex(), -1);
             QCOMPARE(dialog->ui->ComboBox1->count(), 20);

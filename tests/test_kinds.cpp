@@ -200,7 +200,7 @@ void TestKinds::add()
                 QCOMPARE(DodajRodzaj, dialog);
                 QCOMPARE(dialog->windowTitle(), u"Dodaj rodzaj sprzętu"_s);
                 QCOMPARE(dialog->ui->Edit1->text(), QString());
-                QCOMPARE(QApplication::focusWidget(), dialog->ui->Edit1);
+                QTRY_COMPARE(QApplication::focusWidget(), dialog->ui->Edit1);
                 dialog->ui->Edit1->setText(typed);
                 QTest::mouseClick(dialog->ui->Button2, Qt::LeftButton);
                 QVERIFY(!dialog->isVisible());
@@ -244,7 +244,7 @@ void TestKinds::addRefusesAnEmptyName()
                                                   QCOMPARE(boxes[0].text, u"Wpisz nazwę rodzaju."_s);
                                                   QCOMPARE(boxes[0].icon, MessageBox::Warning);
                                                   QVERIFY(dialog->isVisible());
-                                                  QCOMPARE(QApplication::focusWidget(), dialog->ui->Edit1);
+                                                  QTRY_COMPARE(QApplication::focusWidget(), dialog->ui->Edit1);
                                                   QTest::mouseClick(dialog->ui->Button1, Qt::LeftButton);
                                               }));
     }));
@@ -334,7 +334,7 @@ void TestKinds::rename()
                                                   QCOMPARE(dialog->windowTitle(), u"Zmień rodzaj sprzętu"_s);
                                                   QCOMPARE(dialog->ui->Edit1->text(), stored);
                                                   QCOMPARE(dialog->FId, 4);
-                                                  QCOMPARE(QApplication::focusWidget(), dialog->ui->Edit1);
+                                                  QTRY_COMPARE(QApplication::focusWidget(), dialog->ui->Edit1);
                                                   retype(dialog->ui->Edit1, typed);
                                                   QTest::mouseClick(dialog->ui->Button2, Qt::LeftButton);
                                               }));

@@ -91,7 +91,7 @@ void TestViewer::formAndFocus()
     ModalSteps steps([&](QWidget* modal) {
         QCOMPARE(modal, &viewer);
         QVERIFY(QTest::qWaitForWindowActive(&viewer));
-        QCOMPARE(QApplication::focusWidget(), viewer.ui->BTNext);
+        QTRY_COMPARE(QApplication::focusWidget(), viewer.ui->BTNext);
         // Tab goes on to "Zakończ", then round to "<<<".
         QTest::keyClick(viewer.ui->BTNext, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), viewer.ui->BTClose);
