@@ -324,14 +324,15 @@ void TestAbout::linkLabelHover()
 
 void TestAbout::aboutBoxFreshEachTime_data()
 {
-    QTest::addColumn<bool>("byWindowClose");
-    QTest::newRow("OK") << false;
-    QTest::newRow("window's close button") << true;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("OK") << u"click"_s;
+    QTest::newRow("Enter on OK") << u"enter"_s;
+    QTest::newRow("window's close button") << u"frame"_s;
 }
 
 void TestAbout::aboutBoxFreshEachTime()
 {
-    QFETCH(bool, byWindowClose);
+    QFETCH(QString, how);
 
     const char* const mark = "zeltUsedBefore";
     for (int use = 0; use < 2; ++use) {
@@ -342,10 +343,15 @@ void TestAbout::aboutBoxFreshEachTime()
             about->setProperty(mark, true);
             // The main window cannot be used meanwhile.
             QVERIFY(!m_form->isActiveWindow());
-            if (byWindowClose)
+            if (how == u"frame"_s) {
                 QVERIFY(about->close());
-            else
+            } else if (how == u"enter"_s) {
+                // The one button holds the focus, and Enter presses it.
+                QTRY_COMPARE(QApplication::focusWidget(), about->ui->Button1);
+                QTest::keyClick(about->ui->Button1, Qt::Key_Return);
+            } else {
                 QTest::mouseClick(about->ui->Button1, Qt::LeftButton);
+            }
         }));
         QVERIFY2(seen.isNull(), "the about box was not freed");
         for (QWidget* widget : QApplication::topLevelWidgets())
