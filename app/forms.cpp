@@ -9,12 +9,26 @@
 #include "register/main.h"
 #include "register/oprogramie.h"
 
+#include <QList>
+#include <QPointer>
+
+#include <type_traits>
+
 namespace {
+
+// The hidden instances, owned here: the global references may later name a dialog made for one use.
+QList<QPointer<QWidget>>& hiddenForms()
+{
+    static QList<QPointer<QWidget>> forms;
+    return forms;
+}
 
 template <typename Form>
 void make(Form*& global, const std::function<void(QWidget*)>& created)
 {
     global = createForm<Form>();
+    if constexpr (!std::is_same_v<Form, TForm1>)
+        hiddenForms().append(global);
     if (created)
         created(global);
 }
@@ -24,6 +38,7 @@ template <typename Form>
 void makePlain(Form*& global, const std::function<void(QWidget*)>& created)
 {
     global = new Form();
+    hiddenForms().append(global);
     if (created)
         created(global);
 }
@@ -45,11 +60,8 @@ void createForms(const std::function<void(QWidget*)>& created)
 
 void freeForms()
 {
-    delete ZmienRodzaj;
-    delete OProgramie;
-    delete DodajRodzaj;
-    delete EditRodzaje;
-    delete DodajPrzedmiotForm;
-    delete ImageShowForm;
+    QList<QPointer<QWidget>>& forms = hiddenForms();
+    while (!forms.isEmpty())
+        delete forms.takeLast().data();
     delete Form1;
 }

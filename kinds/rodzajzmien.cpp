@@ -47,7 +47,7 @@ void TZmienRodzaj::FormShow()
         ui->Edit1->clear();
     } else {
         ui->Edit1->setText(FDataSet->fieldAsString(u"nazwa"_s));
-        FId = int(FDataSet->fieldAsInteger(u"id"_s));
+        FId = FDataSet->fieldAsInteger(u"id"_s);
     }
     ui->Edit1->setFocus();
 }
@@ -66,5 +66,8 @@ void TZmienRodzaj::Button2Click()
     // Written exactly as typed, the empty text included (as '', never NULL).
     ZQuery1->setParam(u"nazwa"_s, boundText(ui->Edit1->text()));
     ZQuery1->execSql();
+    // A kind deleted meanwhile is not renamed: that is not reported as done.
+    if (ZQuery1->rowsAffected() == 0)
+        throw DatabaseError(u"Nie zapisano zmian: tego rodzaju nie ma już w bazie danych."_s);
     accept();
 }

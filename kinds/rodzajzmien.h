@@ -27,8 +27,8 @@ public:
 
     // The dataset whose current row is renamed; not owned, set before showing.
     QPointer<Query> FDataSet;
-    // The id of the kind read on showing.
-    int FId = 0;
+    // The id of the kind read on showing; 64 bits, as ids typed into the dictionary's grid may be.
+    qint64 FId = 0;
 
 public slots:
     void FormCreate();

@@ -147,9 +147,9 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (kept < 0 || index.row() != m_query->currentRow())
         return false;
     const QVariant before = m_query->value(index.row(), kept);
-    QString text = value.toString();
-    if (text == before.toString() && !before.isNull())
-        return true; // the editor closed on what was there
+    const QString text = value.toString();
+    if (text == before.toString() && (!before.isNull() || text.isEmpty()))
+        return true; // the editor closed on what was there, an empty cell included
     // An empty key leaves it to the database; any other text is written as typed, never as NULL.
     const bool key = m_query->fieldNames().value(kept) == m_query->keyField();
     if (key && text.isEmpty())
@@ -452,11 +452,17 @@ bool DataGrid::editKey(QKeyEvent* event)
             m_query->setCurrentRow(current - 1);
         return true;
     case Qt::Key_Delete:
-        if (modifiers == Qt::ControlModifier && !m_query->isEmpty()
-            && MessageBox::show(this, MessageBox::Question, u"Confirmation"_s, u"Delete record?"_s,
-                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
-                   == QMessageBox::Ok)
-            m_query->deleteRow();
+        if (modifiers == Qt::ControlModifier && untouchedNew) {
+            m_query->cancel(); // nothing to ask about
+        } else if (modifiers == Qt::ControlModifier && !m_query->isEmpty()) {
+            const Query::RowState state = m_query->rowState();
+            const bool yes = MessageBox::show(this, MessageBox::Question, u"Confirmation"_s, u"Delete record?"_s,
+                                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+                == QMessageBox::Ok;
+            // The box took the focus meanwhile; only the row that was asked about is deleted.
+            if (yes && m_query->currentRow() == current && m_query->rowState() == state)
+                m_query->deleteRow();
+        }
         return modifiers == Qt::ControlModifier || modifiers == Qt::NoModifier;
     default:
         return false;
@@ -616,6 +622,9 @@ int DataGrid::findRow(const FindOptions& options) const
 
 bool DataGrid::find(const FindOptions& options)
 {
+    // The row being edited is written before the cursor leaves it, as on any move.
+    if (!writePendingRow())
+        return false;
     m_lastFind = options;
     const int row = findRow(options);
     if (row < 0) {
@@ -665,6 +674,8 @@ void DataGrid::setQuickFilterShown(bool shown)
 {
     if (shown == m_header->filtersShown())
         return;
+    if (!shown && m_query && m_query->isOpen() && !writePendingRow())
+        return;
     m_header->setFiltersShown(shown);
     if (!shown && m_query)
         m_query->setFilters({});
@@ -672,7 +683,7 @@ void DataGrid::setQuickFilterShown(bool shown)
 
 void DataGrid::applyQuickFilter()
 {
-    if (!m_query || !m_model)
+    if (!m_query || !m_model || !writePendingRow())
         return;
     QList<RowFilter> filters;
     for (int column = 0; column < m_header->boxCount(); ++column) {

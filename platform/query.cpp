@@ -249,6 +249,9 @@ void Query::setFilters(const QList<RowFilter>& filters)
 {
     if (filters == m_filters)
         return;
+    // A filter could hide the row being edited; it is written or given up first.
+    if (m_pending)
+        throw DatabaseError(u"Najpierw zapisz albo cofnij zmiany wiersza."_s);
     if (!m_open) {
         // Checked against the fields when the rows are read.
         m_filters = filters;
@@ -494,6 +497,8 @@ void Query::setValue(int keptColumn, const QVariant& value)
     if (m_current < 0 || keptColumn < 0 || keptColumn >= m_columns.size())
         return;
     const int source = m_rows[m_current];
+    if (m_pending && m_pending->source != source)
+        throw DatabaseError(u"Najpierw zapisz albo cofnij zmiany wiersza."_s);
     if (!m_pending) {
         QVariantList values;
         for (const QVariantList& column : std::as_const(m_columns))
@@ -639,6 +644,10 @@ void Query::cancel()
     if (!m_pending)
         return;
     const int row = rowOf(m_pending->source);
+    if (row < 0) {
+        m_pending.reset();
+        return;
+    }
     if (m_pending->inserted) {
         removeRow(row);
         return;

@@ -5,7 +5,9 @@
 #include "kinds/rodzajdodaj.h"
 #include "kinds/rodzaje.h"
 #include "kinds/rodzajzmien.h"
+#include "platform/database.h"
 #include "platform/datagrid.h"
+#include "platform/gridfilter.h"
 #include "platform/query.h"
 #include "register/dodajprzedmiot.h"
 #include "register/main.h"
@@ -17,6 +19,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
+#include <QListView>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -62,6 +65,11 @@ private slots:
     void failedGridWriteKeepsTheRow();
     void pendingRowWrittenBeforeClosingOrReloading_data();
     void pendingRowWrittenBeforeClosingOrReloading();
+    void ctrlDeleteOnAnUntouchedNewRowAsksNothing();
+    void pendingRowWrittenBeforeFindOrFilter_data();
+    void pendingRowWrittenBeforeFindOrFilter();
+    void emptyCellOpenedAndClosedStaysNull();
+    void renameOfAKindGoneMeanwhile();
 
 private:
     // Opens the dictionary from the main menu and runs steps on it; false when it never opened.
@@ -769,6 +777,128 @@ void TestKinds::pendingRowWrittenBeforeClosingOrReloading()
     QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 4"_s).toString(),
              fails ? u"Telefon"_s : u"Komórka"_s);
     QVERIFY(MessageBox::takeShown().isEmpty());
+}
+
+void TestKinds::ctrlDeleteOnAnUntouchedNewRowAsksNothing()
+{
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        DataGrid* grid = dictionary->ui->RxDBGrid1;
+        goTo(dictionary, 2, 1);
+        QTest::keyClick(grid, Qt::Key_Insert);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        // The empty row only goes; no question, so nothing can reach the row that moves into its place.
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        QCOMPARE(dictionary->ZQuery1->rowCount(), 19);
+        QCOMPARE(dictionary->ZQuery1->fieldAsString(u"nazwa"_s), u"Motorower"_s);
+        MessageBox::stopRecording();
+        MessageBox::startRecording(); // the answer left unused
+    }));
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+}
+
+void TestKinds::pendingRowWrittenBeforeFindOrFilter_data()
+{
+    QTest::addColumn<bool>("filter");
+    QTest::newRow("find") << false;
+    QTest::newRow("quick filter") << true;
+}
+
+void TestKinds::pendingRowWrittenBeforeFindOrFilter()
+{
+    QFETCH(bool, filter);
+
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        DataGrid* grid = dictionary->ui->RxDBGrid1;
+        Query* list = dictionary->ZQuery1;
+        goTo(dictionary, 0, 1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        cellEditor(grid)->selectAll();
+        typeText(cellEditor(grid), u"Rowerek"_s);
+        inEditor(grid, Qt::Key_Return);
+        QCOMPARE(list->rowState(), Query::RowState::Edit);
+
+        // Moving the cursor another way than by a key writes the row first, as a key would.
+        if (filter) {
+            grid->setQuickFilterShown(true);
+            QuickFilterBox* box = grid->filterHeader()->box(1);
+            QTest::mouseClick(box, Qt::LeftButton);
+            QListView* entries = box->popup()->list();
+            QTRY_VERIFY(entries->isVisible());
+            const QModelIndex notEmpty = entries->model()->match(entries->model()->index(0, 0), Qt::DisplayRole,
+                                                                 u"(Nie pusty)"_s, 1, Qt::MatchExactly)
+                                             .value(0);
+            QVERIFY(notEmpty.isValid());
+            QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualRect(notEmpty).center());
+            QCOMPARE(list->filters().size(), 1);
+        } else {
+            QVERIFY(grid->find({u"Telefon"_s, 1, false, true, FindOptions::FromTop}));
+        }
+        QCOMPARE(list->rowState(), Query::RowState::Browse);
+        QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 1"_s).toString(), u"Rowerek"_s);
+        if (!filter) {
+            QCOMPARE(list->fieldAsString(u"nazwa"_s), u"Telefon"_s);
+            // What is typed now goes to the row the cursor is on.
+            QTest::keyClick(grid, 'S');
+            typeText(cellEditor(grid), u"martfon"_s);
+            inEditor(grid, Qt::Key_Return);
+            QTest::keyClick(grid, Qt::Key_Down);
+        }
+    }));
+    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 1"_s).toString(), u"Rowerek"_s);
+    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 4"_s).toString(),
+             filter ? u"Telefon"_s : u"Smartfon"_s);
+    // A filter is never put over a row still being edited.
+    Query query(m_form->ZConnection1.get());
+    query.setSql(u"SELECT * FROM tvr_rodzaj"_s);
+    query.setKeptFields({u"id"_s, u"nazwa"_s}, u"id"_s);
+    query.setUpdateTable(u"tvr_rodzaj"_s);
+    query.open();
+    query.setValue(query.keptColumn(u"nazwa"_s), u"x"_s);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, query.setFilters({{u"nazwa"_s, RowFilter::Match::NotEmpty, {}}}));
+    QCOMPARE(query.rowState(), Query::RowState::Edit);
+}
+
+void TestKinds::emptyCellOpenedAndClosedStaysNull()
+{
+    m_db->exec(u"UPDATE tvr_rodzaj SET nazwa = NULL WHERE id = 5"_s);
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        DataGrid* grid = dictionary->ui->RxDBGrid1;
+        goTo(dictionary, 4, 1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        inEditor(grid, Qt::Key_Return);
+        QCOMPARE(dictionary->ZQuery1->rowState(), Query::RowState::Browse);
+        // Nor does a new row opened and closed empty count as typed.
+        goTo(dictionary, 18, 1);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Return);
+        inEditor(grid, Qt::Key_Return);
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(dictionary->ZQuery1->rowCount(), 19);
+    }));
+    QVERIFY(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 5"_s).isNull());
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+}
+
+void TestKinds::renameOfAKindGoneMeanwhile()
+{
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        dictionary->ZQuery1->setCurrentRow(3); // id 4
+        QVERIFY(withEntryDialog<TZmienRodzaj>([&] { dictionary->ui->MenuItem2->trigger(); },
+                                              [&](TZmienRodzaj* dialog) {
+                                                  m_db->exec(u"DELETE FROM tvr_rodzaj WHERE id = 4"_s);
+                                                  retype(dialog->ui->Edit1, u"Smartfon"_s);
+                                                  QTest::mouseClick(dialog->ui->Button2, Qt::LeftButton);
+                                                  const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+                                                  QCOMPARE(boxes.size(), 1);
+                                                  QVERIFY2(boxes[0].text.contains(u"nie ma już"_s),
+                                                           qPrintable(boxes[0].text));
+                                                  // Not reported as done: the dialog stays with its text.
+                                                  QVERIFY(dialog->isVisible());
+                                                  QTest::mouseClick(dialog->ui->Button1, Qt::LeftButton);
+                                              }));
+    }));
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE nazwa = 'Smartfon'"_s).toInt(), 0);
 }
 
 ZELT_TEST_MAIN(TestKinds)
