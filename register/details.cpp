@@ -55,10 +55,8 @@ void TForm1::Button2Click()
 {
     if (!checkItemInput(this, ui->Memo1, ui->Edit6))
         return;
-    if (ZQuery1->isEmpty()) {
-        MessageBox::message(this, u"Brak zaznaczonego rekordu."_s);
+    if (noCurrentItem())
         return;
-    }
     ui->ECSwitch1->setChecked(false);
 
     const qint64 id = ZQuery1->fieldAsInteger(u"id"_s);
@@ -72,18 +70,7 @@ void TForm1::Button2Click()
             u"UPDATE tvr_data SET nazwa = :nazwa, opis = :opis, numer_ident = :serial, marka = :marka, model = :model, "
             "rozmiar = :rozmiar, kolor = :kolor, imei_1 = :imei1, imei_2 = :imei2, mac_1 = :mac1, mac_2 = :mac2, "
             "mac_3 = :mac3, rodzaj_id = :rodzaj_id WHERE id = :id"_s);
-        ZQueryUpdate->setParam(u"nazwa"_s, boundText(memoText(ui->Memo1)));
-        ZQueryUpdate->setParam(u"opis"_s, boundText(memoText(ui->Memo2)));
-        ZQueryUpdate->setParam(u"serial"_s, boundText(ui->Edit6->text()));
-        ZQueryUpdate->setParam(u"marka"_s, boundText(ui->Edit2->text()));
-        ZQueryUpdate->setParam(u"model"_s, boundText(ui->Edit3->text()));
-        ZQueryUpdate->setParam(u"rozmiar"_s, boundText(ui->Edit4->text()));
-        ZQueryUpdate->setParam(u"kolor"_s, boundText(ui->Edit5->text()));
-        ZQueryUpdate->setParam(u"imei1"_s, boundText(ui->Edit7->text()));
-        ZQueryUpdate->setParam(u"imei2"_s, boundText(ui->Edit8->text()));
-        ZQueryUpdate->setParam(u"mac1"_s, boundText(ui->Edit9->text()));
-        ZQueryUpdate->setParam(u"mac2"_s, boundText(ui->Edit10->text()));
-        ZQueryUpdate->setParam(u"mac3"_s, boundText(ui->Edit11->text()));
+        bindItemTexts(ZQueryUpdate, *ui, u"serial"_s);
         ZQueryUpdate->setParam(u"rodzaj_id"_s, kind);
         ZQueryUpdate->setParam(u"id"_s, id);
         ZQueryUpdate->execSql();

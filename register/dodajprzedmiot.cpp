@@ -74,18 +74,7 @@ void TDodajPrzedmiotForm::Button2Click()
         ":rozmiar, :kolor, :imei1, :imei2, :mac1, :mac2, :mac3 )"_s);
     ZQuery1->setParam(u"osoba_id"_s, 0);
     ZQuery1->setParam(u"rodzaj_id"_s, kind);
-    ZQuery1->setParam(u"nazwa"_s, boundText(memoText(ui->Memo1)));
-    ZQuery1->setParam(u"opis"_s, boundText(memoText(ui->Memo2)));
-    ZQuery1->setParam(u"numer_ident"_s, boundText(ui->Edit6->text()));
-    ZQuery1->setParam(u"marka"_s, boundText(ui->Edit2->text()));
-    ZQuery1->setParam(u"model"_s, boundText(ui->Edit3->text()));
-    ZQuery1->setParam(u"rozmiar"_s, boundText(ui->Edit4->text()));
-    ZQuery1->setParam(u"kolor"_s, boundText(ui->Edit5->text()));
-    ZQuery1->setParam(u"imei1"_s, boundText(ui->Edit7->text()));
-    ZQuery1->setParam(u"imei2"_s, boundText(ui->Edit8->text()));
-    ZQuery1->setParam(u"mac1"_s, boundText(ui->Edit9->text()));
-    ZQuery1->setParam(u"mac2"_s, boundText(ui->Edit10->text()));
-    ZQuery1->setParam(u"mac3"_s, boundText(ui->Edit11->text()));
+    bindItemTexts(ZQuery1, *ui, u"numer_ident"_s);
     ZQuery1->execSql();
 
     // The item is stored: a reload that fails is shown, and the dialog closes all the same, so that a

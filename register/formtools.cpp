@@ -132,18 +132,22 @@ bool checkItemInput(QWidget* parent, QPlainTextEdit* name, QLineEdit* serial)
     return true;
 }
 
+void fixAtCentre(QWidget* window, QSize size)
+{
+    window->setFixedSize(size);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
 FormDialog::FormDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, dialogFrame)
 {
 }
 
 void FormDialog::fixSize(int width, int height)
 {
     setFont(formFont());
-    setFixedSize(width, height);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    fixAtCentre(this, {width, height});
 }
 
 void FormDialog::keyPressEvent(QKeyEvent* event)

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "platform/query.h"
+
 #include <QDialog>
 #include <QFont>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QString>
+
+#include <utility>
 
 class QComboBox;
 class QGroupBox;
@@ -33,6 +39,23 @@ QString boundText(const QString& text);
 
 // Makes text typed into a kind box count as no chosen entry until an entry is picked again.
 void trackKindTyping(QComboBox* box);
+// Binds an item form's twelve texts, exactly as typed and never as NULL, to the parameters named for
+// their columns (":nazwa", ":opis", ":marka", ... ":imei1", ":mac1" ...); the serial number goes to the
+// parameter serialParam. Both item forms name their fields alike.
+template <typename Form>
+void bindItemTexts(Query* query, const Form& form, const QString& serialParam)
+{
+    query->setParam(QStringLiteral("nazwa"), boundText(memoText(form.Memo1)));
+    query->setParam(QStringLiteral("opis"), boundText(memoText(form.Memo2)));
+    query->setParam(serialParam, boundText(form.Edit6->text()));
+    const std::pair<const char*, const QLineEdit*> fields[] = {
+        {"marka", form.Edit2}, {"model", form.Edit3}, {"rozmiar", form.Edit4}, {"kolor", form.Edit5},
+        {"imei1", form.Edit7}, {"imei2", form.Edit8}, {"mac1", form.Edit9},    {"mac2", form.Edit10},
+        {"mac3", form.Edit11}};
+    for (const auto& [name, edit] : fields)
+        query->setParam(QString::fromLatin1(name), boundText(edit->text()));
+}
+
 // The entry chosen in a kind box, -1 for none.
 int chosenKind(const QComboBox* box);
 // Chooses the entry, showing its text; choosing none empties the text only when an entry was chosen.
@@ -43,6 +66,13 @@ QString chosenKindName(const QComboBox* box);
 // The two checks of an item's input, in order: a name, then a serial number, each judged trimmed. The
 // first that fails warns and moves the focus to its field; false then.
 bool checkItemInput(QWidget* parent, QPlainTextEdit* name, QLineEdit* serial);
+
+// The frame of the program's dialogs: a title and a close button, no minimise or maximise.
+inline constexpr Qt::WindowFlags dialogFrame = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+// Gives a window the fixed size it was designed for and centres it on the screen.
+void fixAtCentre(QWidget* window, QSize size);
 
 // A fixed-size dialog of the program, in the form font and centred on the screen. It has no cancel
 // button: Escape closes nothing, so that nothing typed is lost by it; the frame's close button closes

@@ -13,7 +13,6 @@
 #include "store/paths.h"
 
 #include <QFileInfo>
-#include <QScreen>
 #include <QShowEvent>
 
 using namespace Qt::StringLiterals;
@@ -21,16 +20,13 @@ using namespace Qt::StringLiterals;
 TImageShowForm* ImageShowForm = nullptr;
 
 TImageShowForm::TImageShowForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, dialogFrame)
     , ui(std::make_unique<Ui::TImageShowForm>())
 {
     ui->setupUi(this);
     setFont(formFont());
     placeChildrenInClientArea(ui->GroupBox1);
-    setFixedSize(883, 582);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    fixAtCentre(this, {883, 582});
 
     ZQueryImages = new Query(Form1->ZConnection1.get(), this);
 

@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
-#include <QScreen>
 
 using namespace Qt::StringLiterals;
 
@@ -53,9 +52,7 @@ TForm1::TForm1(QWidget* parent)
     // The window keeps the size it was designed for; the status bar is part of its client area.
     ui->StatusBar1->setFixedHeight(18);
     const int menuHeight = ui->MainMenu1->sizeHint().height();
-    setFixedSize(1332, 628 + menuHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    fixAtCentre(this, {1332, 628 + menuHeight});
 
     for (Connection* connection : {ZConnection1.get(), ZConnectionUpdate.get()}) {
         connection->setProtocol(u"sqlite"_s);
@@ -222,12 +219,18 @@ void removePhotoFolder(const QString& path)
 
 } // namespace
 
+bool TForm1::noCurrentItem()
+{
+    if (!ZQuery1->isEmpty())
+        return false;
+    MessageBox::message(this, u"Brak zaznaczonego rekordu."_s);
+    return true;
+}
+
 void TForm1::MenuItemUsunClick()
 {
-    if (ZQuery1->isEmpty()) {
-        MessageBox::message(this, u"Brak zaznaczonego rekordu."_s);
+    if (noCurrentItem())
         return;
-    }
     const QString nazwa = ZQuery1->fieldAsString(u"nazwa"_s);
     if (!MessageBox::confirm(this, u"Confirmation"_s, u"Skasować "_s + nazwa + u" wraz ze zdjęciami?"_s))
         return;

@@ -94,6 +94,7 @@ private:
     std::array<ImageBox*, 12> thumbnails() const;
     ImageBox* popupThumbnail() const;
     int popupSlot() const;
+    // On an empty list: says so and gives true, for the actions that need a current item.
     bool noCurrentItem();
     static QString itemFolder(qint64 id);
     static QString prepareItemFolder(qint64 id);

@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QScreen>
 
 #include <future>
 
@@ -68,15 +67,12 @@ void setProgramFolder(const QString& folder)
 }
 
 TOProgramie::TOProgramie(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, dialogFrame)
     , ui(std::make_unique<Ui::TOProgramie>())
 {
     ui->setupUi(this);
     setFont(formFont());
-    setFixedSize(498, 570);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    fixAtCentre(this, {498, 570});
 
     ui->Image1->setImage(storedPictures().illustration);
     ui->Image2->setImage(storedPictures().logo);

@@ -200,14 +200,6 @@ void TForm1::PopupMenu1Popup()
     ui->MenuItem6->setEnabled(empty);
 }
 
-bool TForm1::noCurrentItem()
-{
-    if (!ZQuery1->isEmpty())
-        return false;
-    MessageBox::message(this, u"Brak zaznaczonego rekordu."_s);
-    return true;
-}
-
 void TForm1::MenuItem9Click()
 {
     const int slot = popupSlot();
