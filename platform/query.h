@@ -124,6 +124,9 @@ public:
     QVariant field(const QString& name) const;
     QString fieldAsString(const QString& name) const;
     qint64 fieldAsInteger(const QString& name) const;
+    // Every column of the current row as stored now, in one read by key, which the field reads then also
+    // give; none when the query is empty or the row is no longer stored. DatabaseError when the read fails.
+    std::optional<QSqlRecord> readCurrentRow();
 
 signals:
     // The rows were opened or refreshed, or the current row moved.

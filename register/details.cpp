@@ -7,35 +7,128 @@
 #include "formtools.h"
 
 #include "platform/database.h"
+#include "platform/imagebox.h"
 #include "platform/messagebox.h"
+#include "platform/pictures.h"
 #include "platform/query.h"
+#include "store/paths.h"
+
+#include <QSqlField>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const QString goneMessage = u"Nie zapisano zmian: tego przedmiotu nie ma już w bazie danych."_s;
+const QString changedMessage = u"Nie zapisano zmian: ten przedmiot został w międzyczasie zmieniony."_s;
+
+// The columns that the panel shows and the save writes, with the parameter each is written from.
+struct ItemColumn
+{
+    QStringView column;
+    QStringView param;
+};
+constexpr ItemColumn savedColumns[] = {
+    {u"nazwa", u"nazwa"},   {u"opis", u"opis"},     {u"numer_ident", u"serial"}, {u"marka", u"marka"},
+    {u"model", u"model"},   {u"rozmiar", u"rozmiar"}, {u"kolor", u"kolor"},     {u"imei_1", u"imei1"},
+    {u"imei_2", u"imei2"},  {u"mac_1", u"mac1"},    {u"mac_2", u"mac2"},         {u"mac_3", u"mac3"},
+    {u"rodzaj_id", u"rodzaj_id"}};
+
+QVariant columnValue(const QSqlRecord& row, const QString& column)
+{
+    const int index = row.indexOf(column);
+    if (index < 0)
+        throw DatabaseError(u"no such column: "_s + column);
+    return row.value(index);
+}
+
+// The save's statement: it writes only while the row is still stored as the panel showed it, so that a
+// change saved meanwhile by another copy of the program is never undone.
+QString updateSql()
+{
+    QString sql = u"UPDATE tvr_data SET nazwa = :nazwa, opis = :opis, numer_ident = :serial, marka = :marka, "
+                  "model = :model, rozmiar = :rozmiar, kolor = :kolor, imei_1 = :imei1, imei_2 = :imei2, "
+                  "mac_1 = :mac1, mac_2 = :mac2, mac_3 = :mac3, rodzaj_id = :rodzaj_id WHERE id = :id"_s;
+    for (const ItemColumn& column : savedColumns)
+        sql += u" AND "_s + column.column.toString() + u" IS :was_"_s + column.param.toString();
+    return sql;
+}
+
+} // namespace
+
 void TForm1::DataSource1DataChange()
 {
-    showCurrentItem();
+    try {
+        showCurrentItem();
+    } catch (...) {
+        // Nothing of the item shown before may stay beside an empty panel.
+        showEmptySlots();
+        throw;
+    }
     WypelnijZdjecia();
 }
 
 void TForm1::showCurrentItem()
 {
-    setMemoText(ui->Memo1, ZQuery1->fieldAsString(u"nazwa"_s));
-    setMemoText(ui->Memo2, ZQuery1->fieldAsString(u"opis"_s));
-    ui->Edit2->setText(ZQuery1->fieldAsString(u"marka"_s));
-    ui->Edit3->setText(ZQuery1->fieldAsString(u"model"_s));
-    ui->Edit4->setText(ZQuery1->fieldAsString(u"rozmiar"_s));
-    ui->Edit5->setText(ZQuery1->fieldAsString(u"kolor"_s));
-    ui->Edit6->setText(ZQuery1->fieldAsString(u"numer_ident"_s));
-    ui->Edit7->setText(ZQuery1->fieldAsString(u"imei_1"_s));
-    ui->Edit8->setText(ZQuery1->fieldAsString(u"imei_2"_s));
-    ui->Edit9->setText(ZQuery1->fieldAsString(u"mac_1"_s));
-    ui->Edit10->setText(ZQuery1->fieldAsString(u"mac_2"_s));
-    ui->Edit11->setText(ZQuery1->fieldAsString(u"mac_3"_s));
-
-    m_shownKindId = int(ZQuery1->fieldAsInteger(u"rodzaj_id"_s));
     m_kindTouched = false;
-    chooseKind(ui->ComboBox1, ui->ComboBox1->findText(GetRodzajIdTxt(m_shownKindId)));
+    if (ZQuery1->isEmpty()) {
+        m_shown.reset();
+        m_shownKindId = 0;
+        showItemFields(nullptr, -1);
+        return;
+    }
+    ShownItem shown;
+    QString kindName;
+    try {
+        shown.id = ZQuery1->fieldAsInteger(u"id"_s);
+        shown.row = ZQuery1->readCurrentRow();
+        // A statement that lacks one of the columns fails here, before anything is shown.
+        if (shown.row) {
+            for (const ItemColumn& column : savedColumns)
+                columnValue(*shown.row, column.column.toString());
+        }
+        const qint64 kind = shown.row ? shown.row->value(u"rodzaj_id"_s).toLongLong() : 0;
+        kindName = GetRodzajIdTxt(kind);
+        m_shownKindId = kind;
+    } catch (...) {
+        m_shown.reset();
+        m_shownKindId = 0;
+        showItemFields(nullptr, -1);
+        throw;
+    }
+    // An item deleted meanwhile shows empty, and its save says that it is gone.
+    m_shown = std::move(shown);
+    showItemFields(m_shown->row ? &*m_shown->row : nullptr, m_shown->row ? ui->ComboBox1->findText(kindName) : -1);
+}
+
+void TForm1::showItemFields(const QSqlRecord* row, int kindIndex)
+{
+    const auto text = [row](const QString& column) {
+        return row ? row->value(column).toString() : QString();
+    };
+    setMemoText(ui->Memo1, text(u"nazwa"_s));
+    setMemoText(ui->Memo2, text(u"opis"_s));
+    const std::pair<QLineEdit*, QString> fields[] = {
+        {ui->Edit2, u"marka"_s},       {ui->Edit3, u"model"_s},   {ui->Edit4, u"rozmiar"_s},
+        {ui->Edit5, u"kolor"_s},       {ui->Edit6, u"numer_ident"_s}, {ui->Edit7, u"imei_1"_s},
+        {ui->Edit8, u"imei_2"_s},      {ui->Edit9, u"mac_1"_s},   {ui->Edit10, u"mac_2"_s},
+        {ui->Edit11, u"mac_3"_s}};
+    for (const auto& [edit, column] : fields)
+        setFieldText(edit, text(column));
+    chooseKind(ui->ComboBox1, kindIndex);
+}
+
+void TForm1::showEmptySlots()
+{
+    for (ImageBox* box : thumbnails()) {
+        box->clear();
+        try {
+            box->setImage(pictureCache().fitted(pathIn(FotoDir, u"nofo.png"_s), box->decodeSize()));
+        } catch (const PictureError&) {
+            // A missing placeholder leaves the slot blank; it still counts as empty.
+        }
+        box->setHint(u"nofo.png"_s);
+    }
 }
 
 void TForm1::ECSwitch1Change()
@@ -57,25 +150,32 @@ void TForm1::Button2Click()
         return;
     if (noCurrentItem())
         return;
+    const qint64 id = ZQuery1->fieldAsInteger(u"id"_s);
+    if (!m_shown || m_shown->id != id) {
+        // The fill could not read the item: the fields hold nothing of it.
+        MessageBox::message(this, u"Brak zaznaczonego rekordu."_s);
+        return;
+    }
     ui->ECSwitch1->setChecked(false);
 
-    const qint64 id = ZQuery1->fieldAsInteger(u"id"_s);
     try {
+        if (!m_shown->row)
+            throw DatabaseError(goneMessage);
         // An item whose kind the user left alone keeps it, also when the kind list lacks its name.
-        const int kind = m_kindTouched ? GetRodzajId(chosenKindName(ui->ComboBox1)) : m_shownKindId;
+        const qint64 kind = m_kindTouched ? GetRodzajId(chosenKindName(ui->ComboBox1)) : m_shownKindId;
 
         ZQueryUpdate->close();
         ZQueryUpdate->clearParams();
-        ZQueryUpdate->setSql(
-            u"UPDATE tvr_data SET nazwa = :nazwa, opis = :opis, numer_ident = :serial, marka = :marka, model = :model, "
-            "rozmiar = :rozmiar, kolor = :kolor, imei_1 = :imei1, imei_2 = :imei2, mac_1 = :mac1, mac_2 = :mac2, "
-            "mac_3 = :mac3, rodzaj_id = :rodzaj_id WHERE id = :id"_s);
+        ZQueryUpdate->setSql(updateSql());
         bindItemTexts(ZQueryUpdate, *ui, u"serial"_s);
         ZQueryUpdate->setParam(u"rodzaj_id"_s, kind);
         ZQueryUpdate->setParam(u"id"_s, id);
+        for (const ItemColumn& column : savedColumns)
+            ZQueryUpdate->setParam(u"was_"_s + column.param.toString(),
+                                   columnValue(*m_shown->row, column.column.toString()));
         ZQueryUpdate->execSql();
         if (ZQueryUpdate->rowsAffected() == 0)
-            throw DatabaseError(u"Nie zapisano zmian: tego przedmiotu nie ma już w bazie danych."_s);
+            throw DatabaseError(itemStored(id) ? changedMessage : goneMessage);
     } catch (...) {
         // Nothing was written: the typed texts stay, editable, for another try.
         ui->ECSwitch1->setChecked(true);
@@ -86,6 +186,18 @@ void TForm1::Button2Click()
     ZQuery1->open();
     if (ZQuery1->locate(u"id"_s, id))
         ui->RxDBGrid1->setFocus();
+}
+
+bool TForm1::itemStored(qint64 id)
+{
+    ZQueryUpdate->close();
+    ZQueryUpdate->clearParams();
+    ZQueryUpdate->setSql(u"SELECT id FROM tvr_data WHERE id = :id"_s);
+    ZQueryUpdate->setParam(u"id"_s, id);
+    ZQueryUpdate->open();
+    const bool stored = !ZQueryUpdate->isEmpty();
+    ZQueryUpdate->close();
+    return stored;
 }
 
 void TForm1::Button3Click()

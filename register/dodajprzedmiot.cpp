@@ -64,7 +64,7 @@ void TDodajPrzedmiotForm::Button2Click()
 {
     if (!checkItemInput(this, ui->Memo1, ui->Edit6))
         return;
-    const int kind = GetRodzajId(chosenKindName(ui->ComboBox1));
+    const qint64 kind = GetRodzajId(chosenKindName(ui->ComboBox1));
 
     ZQuery1->close();
     ZQuery1->clearParams();
@@ -98,7 +98,7 @@ void TDodajPrzedmiotForm::WypelnijCombo()
     fillKindList(ui->ComboBox1, ZQuery2);
 }
 
-int TDodajPrzedmiotForm::GetRodzajId(const QString& nazwa)
+qint64 TDodajPrzedmiotForm::GetRodzajId(const QString& nazwa)
 {
     return kindIdByName(ZQuery2, nazwa);
 }

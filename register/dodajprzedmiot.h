@@ -31,7 +31,7 @@ public slots:
     void Button3Click();
 
     void WypelnijCombo();
-    int GetRodzajId(const QString& nazwa);
+    qint64 GetRodzajId(const QString& nazwa);
 
 protected:
     void showEvent(QShowEvent* event) override;

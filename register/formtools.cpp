@@ -69,6 +69,12 @@ QString boundText(const QString& text)
     return text.isNull() ? u""_s : text;
 }
 
+void setFieldText(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
 namespace {
 
 // Qt's box keeps its index while the user types over the entry's text.

@@ -36,6 +36,8 @@ void setMemoText(QPlainTextEdit* memo, const QString& text);
 
 // A text to bind: an empty field gives the empty text, never NULL (Qt binds a null string as NULL).
 QString boundText(const QString& text);
+// Shows a value in a one-line field from its start; QLineEdit::setText would show its end.
+void setFieldText(QLineEdit* edit, const QString& text);
 
 // Makes text typed into a kind box count as no chosen entry until an entry is picked again.
 void trackKindTyping(QComboBox* box);

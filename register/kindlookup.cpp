@@ -52,15 +52,15 @@ QVariant lastKindField(Query* query, const QString& sql, const QString& param, c
 
 } // namespace
 
-int kindIdByName(Query* query, const QString& name)
+qint64 kindIdByName(Query* query, const QString& name)
 {
     if (name.isEmpty())
         return 0;
     return lastKindField(query, u"SELECT id, nazwa FROM tvr_rodzaj WHERE nazwa = :nazwa"_s, u"nazwa"_s, name, u"id"_s)
-        .toInt();
+        .toLongLong();
 }
 
-QString kindNameById(Query* query, int id)
+QString kindNameById(Query* query, qint64 id)
 {
     if (id == 0)
         return {};

@@ -14,7 +14,7 @@ void fillKindList(QComboBox* box, Query* query);
 
 // The id of the kind named so, 0 for the empty name or a name no kind has; of several kinds of one
 // name, the one delivered last, the highest id.
-int kindIdByName(Query* query, const QString& name);
+qint64 kindIdByName(Query* query, const QString& name);
 
 // The name of the kind with this id, empty for 0 or an id no kind has.
-QString kindNameById(Query* query, int id);
+QString kindNameById(Query* query, qint64 id);

@@ -271,12 +271,12 @@ void TForm1::WypelnijCombo()
     fillKindList(ui->ComboBox1, ZQuery2);
 }
 
-int TForm1::GetRodzajId(const QString& nazwa)
+qint64 TForm1::GetRodzajId(const QString& nazwa)
 {
     return kindIdByName(ZQuery2, nazwa);
 }
 
-QString TForm1::GetRodzajIdTxt(int id)
+QString TForm1::GetRodzajIdTxt(qint64 id)
 {
     return kindNameById(ZQuery2, id);
 }

@@ -3,12 +3,14 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSqlRecord>
 #include <QString>
 
 #include <array>
 
 #include <future>
 #include <memory>
+#include <optional>
 
 class Connection;
 class ImageBox;
@@ -72,16 +74,21 @@ public slots:
     bool chkFilename(qint64 dataId, int slot, const QString& name);
 
     void WypelnijCombo();
-    int GetRodzajId(const QString& nazwa);
-    QString GetRodzajIdTxt(int id);
+    qint64 GetRodzajId(const QString& nazwa);
+    QString GetRodzajIdTxt(qint64 id);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void buildPopupMenus();
-    // The twelve text fields and the kind box from the current row.
+    // The twelve text fields and the kind box from the current row, read whole before any is shown; a failed
+    // read leaves them empty, with nothing that a save could write.
     void showCurrentItem();
+    void showItemFields(const QSqlRecord* row, int kindIndex);
+    // Every slot shows the placeholder with the empty-slot mark.
+    void showEmptySlots();
+    bool itemStored(qint64 id);
     void showAddItemDialog();
 
     // Where a picked picture is stored in the item's folder, and whether it must be copied there.
@@ -104,8 +111,16 @@ private:
     void removeOldPhoto(qint64 id, int slot, const QString& folder, const QString& old);
 
     QString m_startupFailure;
+    // The item whose values the last fill showed, as it was stored then (no row: it was gone). A save writes
+    // onto that item only, and only while it is still stored so. None while the panel shows no item.
+    struct ShownItem
+    {
+        qint64 id = 0;
+        std::optional<QSqlRecord> row;
+    };
+    std::optional<ShownItem> m_shown;
     // The kind shown by the last fill, and whether the user has picked or typed in the kind box since.
-    int m_shownKindId = 0;
+    qint64 m_shownKindId = 0;
     bool m_kindTouched = false;
     // The thumbnail on which the photo menu was last opened.
     QPointer<QWidget> m_popupControl;

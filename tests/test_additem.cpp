@@ -175,17 +175,21 @@ void TestAddItem::layoutAndKeys()
 void TestAddItem::saveStoresTheItem_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("kindId");
+    QTest::addColumn<qint64>("kindId");
 
-    QTest::newRow("no kind chosen") << QString() << 0;
-    QTest::newRow("kind chosen") << u"Laptop"_s << 6;
-    QTest::newRow("kind name only typed") << u"typed Laptop"_s << 0;
+    QTest::newRow("no kind chosen") << QString() << qint64(0);
+    QTest::newRow("kind chosen") << u"Laptop"_s << qint64(6);
+    QTest::newRow("kind id beyond 32 bits") << u"Kosiarka"_s << qint64(4294967297);
+    QTest::newRow("kind name only typed") << u"typed Laptop"_s << qint64(0);
 }
 
 void TestAddItem::saveStoresTheItem()
 {
     QFETCH(QString, kind);
-    QFETCH(int, kindId);
+    QFETCH(qint64, kindId);
+
+    // Ids typed into the kinds grid can be any integer; cut to 32 bits this one reads as 1, "Rower".
+    m_db->exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (4294967297, 'Kosiarka')"_s);
 
     m_form->ui->Edit1->setText(u"o"_s); // a search in force: both items match
     m_form->ZQuery1->setCurrentRow(1);

@@ -3,6 +3,7 @@
 #include "support/testsupport.h"
 
 #include "platform/datagrid.h"
+#include "platform/imagebox.h"
 #include "platform/query.h"
 #include "platform/switch.h"
 #include "register/main.h"
@@ -47,6 +48,11 @@ private slots:
     void fillErrorAtStartUp();
     void discard();
     void discardOnEmptyList();
+    void lockedFillShowsNoMixOfTwoItems();
+    void kindIdsBeyond32Bits();
+    void oneLineFieldsShowTheStart();
+    void saveNeverUndoesAnotherCopysChange_data();
+    void saveNeverUndoesAnotherCopysChange();
 
 private:
     QStringList shownTexts() const;
@@ -504,6 +510,157 @@ void TestDetails::discardOnEmptyList()
     QCOMPARE(shownTexts(), QStringList(12, QString()));
     QVERIFY(!ui->ECSwitch1->isChecked());
     QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_data"_s).toInt(), 4);
+}
+
+void TestDetails::lockedFillShowsNoMixOfTwoItems()
+{
+    startEditing();
+    const QStringList first = storedTexts(1);
+    {
+        // Another program holds the database while the user moves to item 4.
+        SideConnection holder(m_home->databaseFile());
+        holder.exec(u"BEGIN EXCLUSIVE"_s);
+        m_form->ZQuery1->setCurrentRow(3);
+        holder.exec(u"ROLLBACK"_s);
+    }
+    const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].text.contains(u"database is locked"_s), qPrintable(shown[0].text));
+    // Nothing of item 4, held in memory, beside nothing of item 1, shown before.
+    QCOMPARE(shownTexts(), QStringList(12, QString()));
+    QCOMPARE(ui->ComboBox1->currentIndex(), -1);
+    for (const ImageBox* box : m_form->findChildren<ImageBox*>()) {
+        if (box->objectName() != u"Image1"_s)
+            QCOMPARE(box->hint(), u"nofo.png"_s);
+    }
+
+    // Whatever is typed now is saved onto no row.
+    retype(ui->Memo1, u"Wpisana nazwa"_s);
+    retype(ui->Edit6, u"SN-X"_s);
+    QTest::mouseClick(ui->Button2, Qt::LeftButton);
+    const QList<MessageBox::Shown> refused = MessageBox::takeShown();
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused[0].text, u"Brak zaznaczonego rekordu."_s);
+    QVERIFY(ui->ECSwitch1->isChecked());
+    QCOMPARE(storedTexts(1), first);
+    QCOMPARE(storedTexts(4)[0], u"Rower miejski"_s);
+    QCOMPARE(storedTexts(4)[6], u"RM-4"_s);
+
+    // The lock gone, the discard reads the item again, and a save then writes onto it.
+    QTest::mouseClick(ui->Button3, Qt::LeftButton);
+    QCOMPARE(shownTexts()[0], u"Rower miejski"_s);
+    QCOMPARE(ui->ComboBox1->currentText(), u"Rower elektryczny"_s);
+    startEditing();
+    retype(ui->Edit2, u"Kands"_s);
+    QTest::mouseClick(ui->Button2, Qt::LeftButton);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    QCOMPARE(m_db->scalar(u"SELECT marka FROM tvr_data WHERE id = 4"_s).toString(), u"Kands"_s);
+    QCOMPARE(m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = 4"_s).toLongLong(), 2);
+    QCOMPARE(storedTexts(1), first);
+}
+
+void TestDetails::kindIdsBeyond32Bits()
+{
+    // Cut to 32 bits, 4294967297 reads as 1, "Rower".
+    m_form.reset();
+    m_db->exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (4294967297, 'Kosiarka')"_s);
+    m_db->exec(u"UPDATE tvr_data SET rodzaj_id = 4294967297 WHERE id = 1"_s);
+    m_form = startMainWindow();
+    ui = m_form->ui.get();
+    QCOMPARE(ui->ComboBox1->currentText(), u"Kosiarka"_s);
+
+    // Saved untouched, the item keeps its kind; picked for another item, the kind is stored whole.
+    startEditing();
+    retype(ui->Edit2, u"Husqvarna"_s);
+    QTest::mouseClick(ui->Button2, Qt::LeftButton);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    QCOMPARE(m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = 1"_s).toLongLong(), 4294967297);
+
+    m_form->ZQuery1->setCurrentRow(1); // item 2
+    QTest::mouseClick(ui->ECSwitch1, Qt::LeftButton);
+    const int index = ui->ComboBox1->findText(u"Kosiarka"_s);
+    ui->ComboBox1->setCurrentIndex(index);
+    emit ui->ComboBox1->activated(index);
+    QTest::mouseClick(ui->Button2, Qt::LeftButton);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    QCOMPARE(m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = 2"_s).toLongLong(), 4294967297);
+    QCOMPARE(ui->ComboBox1->currentText(), u"Kosiarka"_s);
+}
+
+void TestDetails::oneLineFieldsShowTheStart()
+{
+    m_db->exec(u"UPDATE tvr_data SET mac_1 = 'AB:37:5B:EB:2B:73:AB:37:5B:EB:2B:73' WHERE id = 4"_s);
+    showWindow();
+    m_form->ZQuery1->setCurrentRow(3);
+    QCOMPARE(ui->Edit9->text(), u"AB:37:5B:EB:2B:73:AB:37:5B:EB:2B:73"_s);
+    // The field is narrower than its value: the cursor at the start keeps the start in sight.
+    QVERIFY(ui->Edit9->fontMetrics().horizontalAdvance(ui->Edit9->text()) > ui->Edit9->width());
+    QCOMPARE(ui->Edit9->cursorPosition(), 0);
+    const QRect cursor = ui->Edit9->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY(ui->Edit9->rect().contains(cursor.center()));
+    QVERIFY(cursor.left() < ui->Edit9->width() / 4);
+}
+
+void TestDetails::saveNeverUndoesAnotherCopysChange_data()
+{
+    QTest::addColumn<QString>("otherCopy");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("the brand changed") << u"UPDATE tvr_data SET marka = 'Giant' WHERE id = 4"_s << false;
+    QTest::newRow("the description emptied to NULL") << u"UPDATE tvr_data SET opis = NULL WHERE id = 1"_s << false;
+    QTest::newRow("the kind changed") << u"UPDATE tvr_data SET rodzaj_id = 5 WHERE id = 4"_s << false;
+    QTest::newRow("the same values written again") << u"UPDATE tvr_data SET marka = marka WHERE id = 4"_s << true;
+    QTest::newRow("a column the panel does not show") << u"UPDATE tvr_data SET wartosc = 10 WHERE id = 4"_s << true;
+    QTest::newRow("another item changed") << u"UPDATE tvr_data SET marka = 'Giant' WHERE id = 2"_s << true;
+}
+
+void TestDetails::saveNeverUndoesAnotherCopysChange()
+{
+    QFETCH(QString, otherCopy);
+    QFETCH(bool, saved);
+
+    // Both copies show the item; the other one saves first.
+    const qint64 id = otherCopy.endsWith(u"id = 1"_s) ? 1 : 4;
+    m_form->ZQuery1->locate(u"id"_s, id);
+    startEditing();
+    retype(ui->Memo1, u"Nazwa z tej kopii"_s);
+    const QStringList typed = shownTexts();
+    m_db->exec(otherCopy);
+    const QStringList theirs = storedTexts(id);
+    const qint64 theirKind = m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = ?"_s, {id}).toLongLong();
+
+    QTest::mouseClick(ui->Button2, Qt::LeftButton);
+
+    if (saved) {
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        QCOMPARE(storedTexts(id)[0], u"Nazwa z tej kopii"_s);
+        QVERIFY(!ui->ECSwitch1->isChecked());
+        return;
+    }
+    const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, u"Nie zapisano zmian: ten przedmiot został w międzyczasie zmieniony."_s);
+    // Nothing written; still editing, with the typed texts.
+    QCOMPARE(storedTexts(id), theirs);
+    QCOMPARE(m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = ?"_s, {id}).toLongLong(), theirKind);
+    QVERIFY(ui->ECSwitch1->isChecked());
+    QCOMPARE(shownTexts(), typed);
+
+    // Discarding shows the other copy's values; the change made again is then saved beside them.
+    QTest::mouseClick(ui->Button3, Qt::LeftButton);
+    QStringList asShown = theirs;
+    for (QString& text : asShown)
+        text = text == u"<NULL>"_s ? QString() : QString(text).replace(u"\r\n"_s, u"\n"_s);
+    QCOMPARE(shownTexts(), asShown);
+    startEditing();
+    retype(ui->Memo1, u"Nazwa z tej kopii"_s);
+    QTest::mouseClick(ui->Button2, Qt::LeftButton);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    // Written as the panel showed them: an empty field as the empty text.
+    QStringList expected = asShown;
+    expected[0] = u"Nazwa z tej kopii"_s;
+    QCOMPARE(storedTexts(id), expected);
+    QCOMPARE(m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = ?"_s, {id}).toLongLong(), theirKind);
 }
 
 ZELT_TEST_MAIN(TestDetails)

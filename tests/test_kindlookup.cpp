@@ -45,6 +45,8 @@ void TestKindLookup::init()
         m_db->exec(u"INSERT INTO tvr_rodzaj (nazwa) VALUES (?)"_s, {name});
     m_db->exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (-3, 'Ujemny')"_s);
     m_db->exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (40, NULL)"_s);
+    // Cut to 32 bits, this id would read as 1, "Rower".
+    m_db->exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (4294967297, 'Kosiarka')"_s);
     m_boxes = std::make_unique<RecordedBoxes>();
     m_form = startMainWindow();
     QVERIFY(!m_form->startupFailed());
@@ -61,40 +63,42 @@ void TestKindLookup::cleanup()
 void TestKindLookup::kindId_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("id");
-    QTest::newRow("seed kind") << u"Rower"_s << 1;
-    QTest::newRow("polish letters") << u"Samochód osobowy"_s << 12;
-    QTest::newRow("letter case differs") << u"rower"_s << 0;
-    QTest::newRow("leading blank is its own kind") << u" Rower"_s << 29;
-    QTest::newRow("trailing blank") << u"Rower "_s << 0;
-    QTest::newRow("single quote") << u"O'Brien"_s << 25;
-    QTest::newRow("two of one name: the higher id") << u"Dubel"_s << 27;
-    QTest::newRow("no such kind") << u"Skuter"_s << 0;
-    QTest::newRow("injection stays a name") << u"x' OR '1'='1"_s << 0;
+    QTest::addColumn<qint64>("id");
+    QTest::newRow("seed kind") << u"Rower"_s << qint64(1);
+    QTest::newRow("polish letters") << u"Samochód osobowy"_s << qint64(12);
+    QTest::newRow("letter case differs") << u"rower"_s << qint64(0);
+    QTest::newRow("leading blank is its own kind") << u" Rower"_s << qint64(29);
+    QTest::newRow("trailing blank") << u"Rower "_s << qint64(0);
+    QTest::newRow("single quote") << u"O'Brien"_s << qint64(25);
+    QTest::newRow("two of one name: the higher id") << u"Dubel"_s << qint64(27);
+    QTest::newRow("no such kind") << u"Skuter"_s << qint64(0);
+    QTest::newRow("injection stays a name") << u"x' OR '1'='1"_s << qint64(0);
+    QTest::newRow("id beyond 32 bits") << u"Kosiarka"_s << qint64(4294967297);
 }
 
 void TestKindLookup::kindId()
 {
     QFETCH(QString, name);
-    QFETCH(int, id);
+    QFETCH(qint64, id);
     QCOMPARE(m_form->GetRodzajId(name), id);
 }
 
 void TestKindLookup::kindName_data()
 {
-    QTest::addColumn<int>("id");
+    QTest::addColumn<qint64>("id");
     QTest::addColumn<QString>("name");
-    QTest::newRow("seed kind") << 1 << u"Rower"_s;
-    QTest::newRow("last seed kind") << 24 << u"sdadasd"_s;
-    QTest::newRow("never given") << 17 << QString();
-    QTest::newRow("negative ids are looked up too") << -3 << u"Ujemny"_s;
-    QTest::newRow("missing name") << 40 << QString();
-    QTest::newRow("quote in the name") << 25 << u"O'Brien"_s;
+    QTest::newRow("seed kind") << qint64(1) << u"Rower"_s;
+    QTest::newRow("last seed kind") << qint64(24) << u"sdadasd"_s;
+    QTest::newRow("never given") << qint64(17) << QString();
+    QTest::newRow("negative ids are looked up too") << qint64(-3) << u"Ujemny"_s;
+    QTest::newRow("missing name") << qint64(40) << QString();
+    QTest::newRow("quote in the name") << qint64(25) << u"O'Brien"_s;
+    QTest::newRow("id beyond 32 bits") << qint64(4294967297) << u"Kosiarka"_s;
 }
 
 void TestKindLookup::kindName()
 {
-    QFETCH(int, id);
+    QFETCH(qint64, id);
     QFETCH(QString, name);
     QCOMPARE(m_form->GetRodzajIdTxt(id), name);
 }
@@ -144,7 +148,7 @@ void TestKindLookup::comboOrderAndEntries()
     // Byte order of UTF-8: capitals, then small letters, then letters with diacritics.
     const QStringList expected = {
         QString(), QString(), u" Rower"_s, u"Dubel"_s, u"Dubel"_s, u"Hulajnoga"_s, u"Hulajnoga elektryczna"_s,
-        u"Inne"_s, u"Komputer"_s, u"Laptop"_s, u"Motocykl"_s, u"Motorower"_s, u"O'Brien"_s, u"Rower"_s,
+        u"Inne"_s, u"Komputer"_s, u"Kosiarka"_s, u"Laptop"_s, u"Motocykl"_s, u"Motorower"_s, u"O'Brien"_s, u"Rower"_s,
         u"Rower elektryczny"_s, u"Samochód osobowy"_s, u"Tablet"_s, u"Telefon"_s, u"Ujemny"_s, u"Zegar"_s,
         u"aaa"_s, u"aaaa"_s, u"bbb"_s, u"ccc"_s, u"ddd"_s, u"qqq"_s, u"sdadasd"_s, u"Łódź"_s,
     };
