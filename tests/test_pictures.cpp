@@ -266,8 +266,9 @@ void TestPictures::palettedPicturesAveraged_data()
     const QList<QRgb> inkOnClear = {qRgba(0, 0, 0, 255), qRgba(255, 255, 255, 0)};
     const QSize thumbnail(118, 114);
 
-    QTest::newRow("1-bit all white") << u"white.png"_s << paletted(QImage::Format_Mono, {400, 300}, blackAndWhite, white)
-                                     << thumbnail << QSize(118, 88) << 0;
+    QTest::newRow("1-bit all white")
+        << u"white.png"_s << paletted(QImage::Format_Mono, {400, 300}, blackAndWhite, white) << thumbnail
+        << QSize(118, 88) << 0;
     QTest::newRow("1-bit fine chequer: an even grey")
         << u"chequer.png"_s << paletted(QImage::Format_Mono, {472, 352}, blackAndWhite, chequer) << thumbnail
         << QSize(118, 88) << 2;
