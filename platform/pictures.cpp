@@ -1,11 +1,15 @@
 #include "pictures.h"
 
+#include <QColorSpace>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+
+#include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -26,33 +30,120 @@ PictureError unreadable(const QString& path, const QString& reason)
     return PictureError(u"Nie można odczytać obrazu \"%1\": %2"_s.arg(path, reason));
 }
 
+bool isPaletted(QImage::Format format)
+{
+    return format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8;
+}
+
+bool exceeds(QSize size, QSize box)
+{
+    return box.isValid() && (size.width() > box.width() || size.height() > box.height());
+}
+
+// The mean colour of every block of factor by factor pixels, read straight from the indices, so that a
+// large scan is never copied whole at 32 bits a pixel. Blocks at the right and bottom edges may be cut.
+QImage averagedBlocks(const QImage& image, int factor)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const bool alpha = image.hasAlphaChannel();
+    QImage blocks((width + factor - 1) / factor, (height + factor - 1) / factor,
+                  alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (blocks.isNull())
+        return blocks;
+    QList<QRgb> colours = image.colorTable();
+    for (QRgb& colour : colours)
+        colour = qPremultiply(colour);
+    colours.resize(256, 0); // an index past the table reads as transparent black, as in QImage::pixel
+    const QImage::Format format = image.format();
+    std::vector<quint64> sums(4 * std::size_t(blocks.width()));
+    for (int row = 0; row < blocks.height(); ++row) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int top = row * factor;
+        const int bottom = std::min(top + factor, height);
+        for (int y = top; y < bottom; ++y) {
+            const uchar* line = image.constScanLine(y);
+            for (int x = 0; x < width; ++x) {
+                const int index = format == QImage::Format_Indexed8 ? line[x]
+                                  : format == QImage::Format_Mono   ? (line[x >> 3] >> (7 - (x & 7))) & 1
+                                                                    : (line[x >> 3] >> (x & 7)) & 1;
+                const QRgb colour = colours[index];
+                quint64* sum = &sums[4 * std::size_t(x / factor)];
+                sum[0] += qRed(colour);
+                sum[1] += qGreen(colour);
+                sum[2] += qBlue(colour);
+                sum[3] += qAlpha(colour);
+            }
+        }
+        auto* out = reinterpret_cast<QRgb*>(blocks.scanLine(row));
+        for (int column = 0; column < blocks.width(); ++column) {
+            const quint64 count = quint64(std::min(factor, width - column * factor)) * quint64(bottom - top);
+            const quint64* sum = &sums[4 * std::size_t(column)];
+            const auto mean = [count](quint64 total) { return int((total + count / 2) / count); };
+            out[column] = qRgba(mean(sum[0]), mean(sum[1]), mean(sum[2]), alpha ? mean(sum[3]) : 255);
+        }
+    }
+    blocks.setColorSpace(image.colorSpace());
+    return blocks;
+}
+
+// Scales a whole decoded picture down to size, averaging the pixels each one covers. Qt's smooth scaling
+// samples two-colour and palette pictures instead of averaging them (fine lines and dithered grey break
+// into a dot pattern), so those are made 32-bit first. A large one, such as a scan, is first averaged by
+// blocks a quarter of the scale across, which keeps the 32-bit copy small and leaves Qt enough blocks to
+// average each pixel from.
+QImage shrunk(const QImage& image, QSize size)
+{
+    if (!isPaletted(image.format()))
+        return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int factor = std::min(image.width() / size.width(), image.height() / size.height()) / 4;
+    const QImage source = factor > 1 ? averagedBlocks(image, factor)
+                                     : image.convertToFormat(image.hasAlphaChannel()
+                                                                 ? QImage::Format_ARGB32_Premultiplied
+                                                                 : QImage::Format_RGB32);
+    if (source.isNull())
+        return source;
+    return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The screen shows sRGB; a picture that says it is in another colour space (Adobe RGB from a camera, a
+// gamma chunk) is converted. One whose profile Qt cannot use (a press profile of a CMYK photo) has an
+// invalid colour space and stays as decoded.
+void convertToScreenColours(QImage& image)
+{
+    const QColorSpace space = image.colorSpace();
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb))
+        image.convertToColorSpace(QColorSpace::SRgb);
+}
+
 } // namespace
 
 QImage decodeFitted(const QString& path, QSize box)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    QSize stored = reader.size();
-    if (!stored.isValid()) {
-        // The header says no size: a damaged file or no picture at all. read() gives the reason.
-        const QImage image = reader.read();
-        if (image.isNull())
-            throw unreadable(path, reader.errorString());
-        return image.size().boundedTo(box) == image.size()
-                   ? image
-                   : image.scaled(image.size().scaled(box, Qt::KeepAspectRatio), Qt::IgnoreAspectRatio,
-                                  Qt::SmoothTransformation);
-    }
+    const QSize stored = reader.size();
     // The box is upright; the stored picture may lie on its side until the orientation tag turns it.
-    const bool sideways = turnsSideways(reader.transformation());
+    const bool sideways = stored.isValid() && turnsSideways(reader.transformation());
     const QSize upright = sideways ? stored.transposed() : stored;
-    if (box.isValid() && (upright.width() > box.width() || upright.height() > box.height())) {
+    // Only a reader that scales while it decodes saves the full-size read; the others scale afterwards
+    // with Qt's sampling, which is wrong for palette pictures, as is the PNG reader's own scaling of them.
+    if (stored.isValid() && exceeds(upright, box) && reader.supportsOption(QImageIOHandler::ScaledSize)
+        && !isPaletted(reader.imageFormat())) {
         const QSize fitted = upright.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
         reader.setScaledSize(sideways ? fitted.transposed() : fitted);
     }
-    const QImage image = reader.read();
+    // A header without a size (a damaged file, no picture at all) fails in read(), which gives the reason.
+    QImage image = reader.read();
     if (image.isNull())
         throw unreadable(path, reader.errorString());
+    if (exceeds(image.size(), box)) {
+        image = shrunk(image, image.size().scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        if (image.isNull())
+            throw unreadable(path, u"brak pamięci"_s);
+    }
+    // After scaling: the conversion costs by the pixel.
+    convertToScreenColours(image);
     return image;
 }
 

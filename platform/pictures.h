@@ -21,7 +21,9 @@ public:
 
 // Decodes a picture at the size it is shown: fitted into box with its proportions kept, turned as its
 // orientation tag says. A large photo is never decoded at full size when the reader can scale while it
-// decodes (JPEG can). A picture smaller than box keeps its own size. Throws PictureError.
+// decodes (JPEG can); two-colour and palette pictures are read whole and averaged down. A picture smaller
+// than box keeps its own size. One in a known colour space other than sRGB is converted to sRGB.
+// Throws PictureError.
 QImage decodeFitted(const QString& path, QSize box);
 
 // Decoded pictures by path, size and the file's time of change and length, bounded in bytes; the entry

@@ -1,4 +1,4 @@
-// The photo viewer: one slot at a time, stepping with wrap-around.
+// The photo viewer: one slot at a time, stepping with wrap-around, pictures in the screen's colours.
 
 #include "support/testsupport.h"
 
@@ -9,11 +9,15 @@
 #include "register/main.h"
 #include "ui_ImageShow.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +34,8 @@ private slots:
     void stepping();
     void whatASlotShows_data();
     void whatASlotShows();
+    void picturesInScreenColours_data();
+    void picturesInScreenColours();
 
 private:
     QString folder() const { return m_home->fotoDir() + u"/1"_s; }
@@ -174,6 +180,59 @@ void TestViewer::whatASlotShows()
     }
     // The viewer only reads.
     QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_images"_s).toInt(), rows.size() + 1);
+}
+
+void TestViewer::picturesInScreenColours_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<QColor>("expected"); // every pixel shown
+    QTest::addColumn<int>("tolerance");
+
+    QImage chequer(800, 600, QImage::Format_Mono);
+    chequer.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < chequer.height(); ++y) {
+        for (int x = 0; x < chequer.width(); ++x)
+            chequer.setPixel(x, y, uint((x + y) & 1));
+    }
+    QImage adobe(800, 600, QImage::Format_RGB32);
+    adobe.fill(QColor(200, 40, 30));
+    adobe.setColorSpace(QColorSpace::AdobeRgb);
+    QImage plain = adobe;
+    plain.setColorSpace(QColorSpace());
+
+    // Qt's smooth scaling by less than two leaves a faint pattern; dots would be off by half the range.
+    QTest::newRow("a 1-bit fine chequer: grey, not dots") << u"chequer.png"_s << chequer << QColor(128, 128, 128)
+                                                          << 32;
+    const QColor inSRgb = adobe.copy(0, 0, 1, 1).convertedToColorSpace(QColorSpace::SRgb).pixelColor(0, 0);
+    QTest::newRow("Adobe RGB: in sRGB") << u"adobe.png"_s << adobe << inSRgb << 1;
+    QTest::newRow("no profile: as stored") << u"plain.png"_s << plain << QColor(200, 40, 30) << 0;
+}
+
+void TestViewer::picturesInScreenColours()
+{
+    QFETCH(QString, name);
+    QFETCH(QImage, picture);
+    QFETCH(QColor, expected);
+    QFETCH(int, tolerance);
+
+    QVERIFY(picture.save(folder() + u'/' + name));
+    m_db->exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, ?, 5)"_s, {name});
+    TImageShowForm viewer;
+    viewer.Init(1, 5);
+
+    const QImage shown = viewer.ui->Image1->image().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(577, 433));
+    int farthest = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb pixel = shown.pixel(x, y);
+            farthest = std::max({farthest, std::abs(qRed(pixel) - expected.red()),
+                                 std::abs(qGreen(pixel) - expected.green()), std::abs(qBlue(pixel) - expected.blue())});
+        }
+    }
+    QVERIFY2(farthest <= tolerance, qPrintable(u"off by %1"_s.arg(farthest)));
+    QVERIFY(MessageBox::takeShown().isEmpty());
 }
 
 ZELT_TEST_MAIN(TestViewer)
