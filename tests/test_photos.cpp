@@ -393,23 +393,25 @@ void TestPhotos::replacePhoto_data()
 {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("colour");
 
-    QTest::newRow("old file deleted") << QStringList{u"red.png@1"_s} << u"yellow.png"_s
+    QTest::newRow("old file deleted") << QStringList{u"red.png@1"_s} << u"yellow.png"_s << u"yellow.png"_s
                                       << QStringList{u"yellow.png@1"_s}
                                       << QStringList{u"blue.png"_s, u"green.png"_s, u"yellow.png"_s}
                                       << QColor(Qt::yellow).name();
     QTest::newRow("old file another slot names stays")
-        << QStringList{u"red.png@1"_s, u"red.png@4"_s} << u"yellow.png"_s
+        << QStringList{u"red.png@1"_s, u"red.png@4"_s} << u"yellow.png"_s << u"yellow.png"_s
         << QStringList{u"yellow.png@1"_s, u"red.png@4"_s}
         << QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s, u"yellow.png"_s} << QColor(Qt::yellow).name();
-    QTest::newRow("same own name from another folder replaces the file")
-        << QStringList{u"red.png@1"_s} << u"red.png"_s << QStringList{u"red.png@1"_s}
-        << QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s} << QColor(Qt::magenta).name();
+    // The old file stays under its name until the new row is written, so the new one takes a free name.
+    QTest::newRow("same own name from another folder gets a free name, the old file goes")
+        << QStringList{u"red.png@1"_s} << u"red.png"_s << u"red (2).png"_s << QStringList{u"red (2).png@1"_s}
+        << QStringList{u"blue.png"_s, u"green.png"_s, u"red (2).png"_s} << QColor(Qt::magenta).name();
     QTest::newRow("every row of the slot") << QStringList{u"gone.png@1"_s, u"red.png@1"_s} << u"yellow.png"_s
-                                           << QStringList{u"yellow.png@1"_s, u"yellow.png@1"_s}
+                                           << u"yellow.png"_s << QStringList{u"yellow.png@1"_s, u"yellow.png@1"_s}
                                            << QStringList{u"blue.png"_s, u"green.png"_s, u"yellow.png"_s}
                                            << QColor(Qt::yellow).name();
 }
@@ -418,6 +420,7 @@ void TestPhotos::replacePhoto()
 {
     QFETCH(QStringList, before);
     QFETCH(QString, picked);
+    QFETCH(QString, stored);
     QFETCH(QStringList, after);
     QFETCH(QStringList, files);
     QFETCH(QString, colour);
@@ -433,7 +436,7 @@ void TestPhotos::replacePhoto()
     QVERIFY(MessageBox::takeShown().isEmpty());
     QCOMPARE(rows(), after);
     QCOMPARE(folderFiles(), files);
-    QCOMPARE(slotBox(1)->hint(), picked);
+    QCOMPARE(slotBox(1)->hint(), stored);
     QCOMPARE(shown(1), colour);
     refill(); // what is stored shows the same
     QCOMPARE(shown(1), colour);
