@@ -2,9 +2,19 @@
 
 #include "messagebox.h"
 
+#include <csignal>
+
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    ignoreFileSizeLimitSignal();
+}
+
+void Application::ignoreFileSizeLimitSignal()
+{
+    // Past a file-size limit (ulimit -f) a write then fails and is reported, instead of killing the program
+    // in the middle of a copy.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

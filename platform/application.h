@@ -18,6 +18,9 @@ public:
 
     // The default error box: the exception's own message in a critical box.
     static void showException(const std::exception& error);
+
+    // A write past the file-size limit fails with an error instead of ending the process.
+    static void ignoreFileSizeLimitSignal();
 };
 
 // Runs one user action; an exception it raises is shown in the default error box and goes no further,

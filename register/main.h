@@ -104,9 +104,11 @@ private:
     // On an empty list: says so and gives true, for the actions that need a current item.
     bool noCurrentItem();
     static QString itemFolder(qint64 id);
-    static QString prepareItemFolder(qint64 id);
-    bool itemNamesFile(qint64 id, const QString& name);
-    PhotoTarget photoTarget(qint64 id, int slot, const QString& picked, const QString& folder);
+    // Creates the photo folders that are missing; created tells whether the item's own folder was made now.
+    static QString prepareItemFolder(qint64 id, bool* created = nullptr);
+    PhotoTarget photoTarget(qint64 id, const QString& picked, const QString& folder);
+    // Writes the slot's row for the photo; false when the item is no longer in the register.
+    bool writePhotoRow(qint64 id, int slot, const QString& name, bool replacing);
     void changePhoto(bool replacing);
     void removeOldPhoto(qint64 id, int slot, const QString& folder, const QString& old);
 

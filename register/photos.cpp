@@ -6,6 +6,7 @@
 
 #include "imageshow.h"
 
+#include "platform/database.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/imagebox.h"
@@ -19,8 +20,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QUuid>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -53,52 +52,84 @@ bool sameContent(const QString& a, const QString& b)
     return true;
 }
 
-// A copy of a picked picture in the item's folder, made under a temporary name and moved to its own
-// name only once its row is written; a copy never committed is removed.
+// Whether anything at all stands at a path: a file, a folder, a pipe, a link, even a dangling one.
+bool entryExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The names that the item's photo rows hold, whatever their slot.
+QStringList namesOfItem(Query* query, qint64 id)
+{
+    query->close();
+    query->clearParams();
+    query->setSql(u"SELECT filename FROM tvr_images WHERE data_id = :data_id"_s);
+    query->setParam(u"data_id"_s, id);
+    query->open();
+    QStringList names;
+    for (int row = 0; row < query->rowCount(); ++row)
+        names.append(query->value(row, u"filename"_s).toString());
+    query->close();
+    return names;
+}
+
+// A picked picture on its way into the item's folder: copied beside its place under a temporary name, then
+// moved to a name where nothing stands. Until kept, all that it put there goes again when it does: the
+// temporary copy, the placed file and the item folder made for it. A kill leaves at worst a file that no
+// row names.
 class PhotoCopy
 {
 public:
-    PhotoCopy(const QString& picked, const QString& target, bool needed)
-        : m_target(target)
+    PhotoCopy(const QString& folder, bool folderIsNew)
+        : m_folder(folder)
+        , m_folderIsNew(folderIsNew)
     {
-        if (!needed) {
-            m_ok = true;
-            return;
-        }
-        const QFileInfo info(target);
-        m_temporary = info.absolutePath() + u"/.zelt-"_s + QUuid::createUuid().toString(QUuid::Id128) + u".tmp"_s;
-        m_ok = QFile::copy(picked, m_temporary);
-        if (!m_ok)
-            discard();
     }
-    ~PhotoCopy() { discard(); }
+    ~PhotoCopy()
+    {
+        if (!m_temporary.isEmpty())
+            QFile::remove(m_temporary);
+        if (m_kept)
+            return;
+        if (!m_placed.isEmpty())
+            QFile::remove(m_placed);
+        if (m_folderIsNew)
+            QDir().rmdir(m_folder); // only when empty
+    }
     PhotoCopy(const PhotoCopy&) = delete;
     PhotoCopy& operator=(const PhotoCopy&) = delete;
 
-    bool ok() const { return m_ok; }
+    bool isMade() const { return !m_temporary.isEmpty(); }
 
-    // Puts the copy in place, replacing a file of that name; false when it could not.
-    bool commit()
+    bool make(const QString& picked)
     {
-        if (m_temporary.isEmpty())
-            return true;
-        const bool moved = std::rename(QFile::encodeName(m_temporary).constData(),
-                                       QFile::encodeName(m_target).constData())
-                           == 0;
-        discard();
+        const QString temporary = m_folder + u"/.zelt-"_s + QUuid::createUuid().toString(QUuid::Id128) + u".tmp"_s;
+        if (!Files::copyToNew(picked, temporary))
+            return false;
+        m_temporary = temporary;
+        return true;
+    }
+
+    Files::Moved place(const QString& target)
+    {
+        const Files::Moved moved = Files::moveWithoutReplacing(m_temporary, target);
+        if (moved == Files::Moved::IntoPlace) {
+            m_temporary.clear();
+            m_placed = target;
+        }
         return moved;
     }
 
-private:
-    void discard()
-    {
-        if (!m_temporary.isEmpty())
-            QFile::remove(std::exchange(m_temporary, QString()));
-    }
+    // The photo's row is written: what was placed stays.
+    void keep() { m_kept = true; }
 
-    QString m_target;
+private:
+    QString m_folder;
+    bool m_folderIsNew;
     QString m_temporary;
-    bool m_ok = false;
+    QString m_placed;
+    bool m_kept = false;
 };
 
 } // namespace
@@ -210,55 +241,75 @@ void TForm1::MenuItem9Click()
     viewer.exec();
 }
 
-QString TForm1::prepareItemFolder(qint64 id)
+QString TForm1::prepareItemFolder(qint64 id, bool* created)
 {
     if (!QFileInfo(FotoDir).isDir())
         QDir().mkdir(FotoDir); // a failure shows up as a failed copy
     const QString folder = itemFolder(id);
-    if (!QFileInfo(folder).isDir())
-        QDir().mkdir(folder);
+    const bool made = !QFileInfo(folder).isDir() && QDir().mkdir(folder);
+    if (created)
+        *created = made;
     return folder;
 }
 
-bool TForm1::itemNamesFile(qint64 id, const QString& name)
+TForm1::PhotoTarget TForm1::photoTarget(qint64 id, const QString& picked, const QString& folder)
 {
-    ZQuery2->close();
-    ZQuery2->clearParams();
-    ZQuery2->setSql(u"SELECT filename FROM tvr_images WHERE data_id = :data_id AND filename = :filename"_s);
-    ZQuery2->setParam(u"data_id"_s, id);
-    ZQuery2->setParam(u"filename"_s, name);
-    ZQuery2->open();
-    const bool named = !ZQuery2->isEmpty();
-    ZQuery2->close();
-    return named;
-}
-
-TForm1::PhotoTarget TForm1::photoTarget(qint64 id, int slot, const QString& picked, const QString& folder)
-{
-    const QString name = ownName(picked);
+    const QStringList named = namesOfItem(ZQuery2, id);
     const QString picture = QFileInfo(picked).canonicalFilePath();
-    const auto isPicked = [&](const QString& path) {
-        return !picture.isEmpty() && QFileInfo(path).canonicalFilePath() == picture;
+    // A regular file there that is this very picture, or holds the same bytes, is shared instead of copied.
+    const auto holdsPicture = [&](const QString& path) {
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isFile())
+            return false;
+        return (!picture.isEmpty() && info.canonicalFilePath() == picture) || sameContent(picked, path);
     };
-    const QString path = pathIn(folder, name);
-    // Another slot's photo of this name is shared only when it is this very picture; a file named as the
-    // empty-slot mark would make its slot look empty for good.
-    bool ownNameFree = !isEmptyMark(name);
-    if (ownNameFree && chkFilename(id, slot, name))
-        ownNameFree = isPicked(path) || (QFileInfo(path).isFile() && sameContent(picked, path));
-    if (ownNameFree)
-        return {name, path, !isPicked(path)};
 
+    const QString name = ownName(picked);
     const int dot = name.lastIndexOf(u'.');
     const QString stem = dot > 0 ? name.left(dot) : name;
     const QString extension = dot > 0 ? name.mid(dot) : QString();
-    for (int n = 2;; ++n) {
-        const QString candidate = stem + u" ("_s + QString::number(n) + u')' + extension;
-        const QString candidatePath = pathIn(folder, candidate);
-        if (!QFileInfo::exists(candidatePath) && !QFileInfo(candidatePath).isSymLink()
-            && !itemNamesFile(id, candidate))
-            return {candidate, candidatePath, true};
+    for (int n = 1;; ++n) {
+        // A file named as the empty-slot mark would make its slot look empty for good.
+        if (n == 1 && isEmptyMark(name))
+            continue;
+        const QString candidate = n == 1 ? name : stem + u" ("_s + QString::number(n) + u')' + extension;
+        const QString path = pathIn(folder, candidate);
+        if (holdsPicture(path))
+            return {candidate, path, false};
+        // Free only when nothing stands there and no row names it, the slot's own old row included: its
+        // file must stay until the new row is written.
+        if (!entryExists(path) && !named.contains(candidate))
+            return {candidate, path, true};
     }
+}
+
+bool TForm1::writePhotoRow(qint64 id, int slot, const QString& name, bool replacing)
+{
+    // Each statement checks that the item is still there: another copy of the program may have deleted it,
+    // and its id goes to the next new item.
+    ZQueryUpdate->close();
+    ZQueryUpdate->clearParams();
+    ZQueryUpdate->setParam(u"data_id"_s, id);
+    ZQueryUpdate->setParam(u"item"_s, id);
+    ZQueryUpdate->setParam(u"filename"_s, name);
+    ZQueryUpdate->setParam(u"imageorder"_s, slot);
+    bool written = false;
+    if (replacing) {
+        ZQueryUpdate->setSql(u"UPDATE tvr_images SET filename = :filename WHERE data_id = :data_id AND "
+                             "image_order = :imageorder AND EXISTS (SELECT 1 FROM tvr_data WHERE id = :item)"_s);
+        ZQueryUpdate->execSql();
+        written = ZQueryUpdate->rowsAffected() > 0;
+    }
+    // A slot without a row gets one, so that the new photo is never lost.
+    if (!written) {
+        ZQueryUpdate->close();
+        ZQueryUpdate->setSql(u"INSERT INTO tvr_images (data_id, filename, image_order) SELECT :data_id, :filename, "
+                             ":imageorder WHERE EXISTS (SELECT 1 FROM tvr_data WHERE id = :item)"_s);
+        ZQueryUpdate->execSql();
+        written = ZQueryUpdate->rowsAffected() > 0;
+    }
+    ZQueryUpdate->close();
+    return written;
 }
 
 void TForm1::removeOldPhoto(qint64 id, int slot, const QString& folder, const QString& old)
@@ -290,45 +341,62 @@ void TForm1::changePhoto(bool replacing)
     const QString picked = FileDialog::getOpenPictureName(this);
     if (picked.isEmpty())
         return;
+    // Reading a pipe would wait for a writer and a device may never end: only a regular file is opened.
+    if (!QFileInfo(picked).isFile())
+        throw PictureError(u"Nie można odczytać obrazu \"%1\": to nie jest zwykły plik"_s.arg(picked));
     // A file that is no readable picture is refused before anything changes.
     const QImage picture = decodeFitted(picked, box->decodeSize());
     const QString old = box->hint();
     const qint64 id = ZQuery1->fieldAsInteger(u"id"_s);
-    const QString folder = prepareItemFolder(id);
-    const PhotoTarget target = photoTarget(id, slot, picked, folder);
+    bool folderIsNew = false;
+    const QString folder = prepareItemFolder(id, &folderIsNew);
 
-    PhotoCopy copy(picked, target.path, target.copy);
-    if (!copy.ok()) {
-        MessageBox::message(this, u"Nie udało się skopiować pliku"_s);
+    // The new file is in place under a name nothing else held before its row is written, and the old one
+    // goes only after: at no moment does a row name a missing file, or a stored photo lose its row.
+    PhotoCopy copy(folder, folderIsNew);
+    PhotoTarget target;
+    bool itemThere = true;
+    try {
+        bool placed = false;
+        // Another copy of the program may take the chosen name meanwhile: then the next free one is sought.
+        for (int attempt = 0; attempt < 3 && !placed; ++attempt) {
+            target = photoTarget(id, picked, folder);
+            if (!target.copy) {
+                placed = true;
+                break;
+            }
+            if (!copy.isMade() && !copy.make(picked))
+                break;
+            const Files::Moved moved = copy.place(target.path);
+            if (moved == Files::Moved::Failed)
+                break;
+            placed = moved == Files::Moved::IntoPlace;
+        }
+        if (!placed) {
+            MessageBox::message(this, u"Nie udało się skopiować pliku"_s);
+            return;
+        }
+        itemThere = writePhotoRow(id, slot, target.name, replacing);
+    } catch (const DatabaseError& error) {
+        MessageBox::message(this, QString::fromUtf8(error.what()));
         return;
     }
-    ZQueryUpdate->close();
-    ZQueryUpdate->clearParams();
-    ZQueryUpdate->setParam(u"data_id"_s, id);
-    ZQueryUpdate->setParam(u"filename"_s, target.name);
-    ZQueryUpdate->setParam(u"imageorder"_s, slot);
-    if (replacing) {
-        ZQueryUpdate->setSql(
-            u"UPDATE tvr_images SET filename = :filename WHERE data_id = :data_id AND image_order = :imageorder"_s);
-        ZQueryUpdate->execSql();
-    }
-    // A slot without a row gets one, so that the new photo is never lost.
-    if (!replacing || ZQueryUpdate->rowsAffected() == 0) {
-        ZQueryUpdate->close();
-        ZQueryUpdate->setSql(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (:data_id, :filename, "
-                             ":imageorder)"_s);
-        ZQueryUpdate->execSql();
-    }
-    ZQueryUpdate->close();
+    // Reported as the item save reports it; the copy and its folder go as this leaves.
+    if (!itemThere)
+        throw DatabaseError(u"Nie zapisano zmian: tego przedmiotu nie ma już w bazie danych."_s);
+    copy.keep();
+
     pictureCache().forget(target.path);
-    if (!copy.commit()) {
-        MessageBox::message(this, u"Nie udało się skopiować pliku"_s);
-        return;
-    }
     box->setImage(picture);
     box->setHint(target.name);
-    if (replacing && old != target.name)
+    if (!replacing || old == target.name)
+        return;
+    try {
         removeOldPhoto(id, slot, folder, old);
+    } catch (const DatabaseError& error) {
+        // The new photo is stored; the old file stays, named by no row.
+        MessageBox::message(this, QString::fromUtf8(error.what()));
+    }
 }
 
 void TForm1::MenuItem11Click()

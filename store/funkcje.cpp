@@ -3,6 +3,7 @@
 #include "paths.h"
 #include "schema.h"
 #include "platform/database.h"
+#include "platform/files.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -18,11 +19,7 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -81,29 +78,6 @@ void removeTemporaryFile(const QString& temporaryFile)
     QFile::remove(temporaryFile);
 }
 
-enum class Moved { IntoPlace, TargetTaken };
-
-// Gives from the name to, unless something already stands there; the check and the move are one step,
-// so a file another start put in place is never replaced. QFile::rename checks first and falls back to
-// copying, which leaves a window for exactly that.
-Moved moveWithoutReplacing(const QString& from, const QString& to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray destination = QFile::encodeName(to);
-    int result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, destination.constData(), RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without the flag: a hard link refuses an existing name just as atomically.
-        result = ::link(source.constData(), destination.constData());
-        if (result == 0)
-            ::unlink(source.constData());
-    }
-    if (result == 0)
-        return Moved::IntoPlace;
-    if (errno == EEXIST)
-        return Moved::TargetTaken;
-    throw IoError(u"Unable to create file \"%1\": %2"_s.arg(to, systemError(errno)));
-}
-
 } // namespace
 
 void setCreationObserver(CreationObserver observer)
@@ -136,7 +110,12 @@ bool CreateDatabase(Connection& connection, const QString& databaseFile, QString
         connection.setDatabase(databaseFile);
         observe(CreationStep::Complete, temporaryFile);
 
-        if (moveWithoutReplacing(temporaryFile, databaseFile) == Moved::IntoPlace) {
+        // Never over a file another start put in place meanwhile.
+        QString reason;
+        const Files::Moved moved = Files::moveWithoutReplacing(temporaryFile, databaseFile, &reason);
+        if (moved == Files::Moved::Failed)
+            throw IoError(u"Unable to create file \"%1\": %2"_s.arg(databaseFile, reason));
+        if (moved == Files::Moved::IntoPlace) {
             WriteLog(u"Baza danych ["_s + databaseFile + u"] utworzona."_s, logFilePath());
             return true;
         }

@@ -15,8 +15,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +64,55 @@ QByteArray hugePng()
         + chunk("IDAT", QByteArray::fromHex("789c63600000000200015e")) + chunk("IEND", {});
 }
 
+// What stands at a path, without following a link: its device and inode, or nothing.
+QPair<quint64, quint64> identity(const QString& path)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return {0, 0};
+    return {quint64(status.st_dev), quint64(status.st_ino)};
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every entry of a folder, hidden ones, links and pipes included; none when it is missing.
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Lowers the file-size limit of the whole test process for as long as it lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_set = ::getrlimit(RLIMIT_FSIZE, &m_saved) == 0;
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = bytes;
+        m_set = m_set && ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_set)
+            ::setrlimit(RLIMIT_FSIZE, &m_saved);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_saved{};
+    bool m_set = false;
+};
+
 } // namespace
 
 using SlotTexts = QMap<int, QString>;
@@ -99,6 +152,19 @@ private slots:
     void failedCopy();
     void oldFileCannotBeDeleted();
     void replaceWithoutRowInsertsIt();
+    void takenName_data();
+    void takenName();
+    void samePictureTwice_data();
+    void samePictureTwice();
+    void failedMove_data();
+    void failedMove();
+    void failedRow_data();
+    void failedRow();
+    void itemDeletedMeanwhile_data();
+    void itemDeletedMeanwhile();
+    void notARegularFile_data();
+    void notARegularFile();
+    void fileSizeLimit();
     void emptyListWritesNothing_data();
     void emptyListWritesNothing();
     void chkFilename_data();
@@ -393,23 +459,25 @@ void TestPhotos::replacePhoto_data()
 {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("colour");
 
-    QTest::newRow("old file deleted") << QStringList{u"red.png@1"_s} << u"yellow.png"_s
+    QTest::newRow("old file deleted") << QStringList{u"red.png@1"_s} << u"yellow.png"_s << u"yellow.png"_s
                                       << QStringList{u"yellow.png@1"_s}
                                       << QStringList{u"blue.png"_s, u"green.png"_s, u"yellow.png"_s}
                                       << QColor(Qt::yellow).name();
     QTest::newRow("old file another slot names stays")
-        << QStringList{u"red.png@1"_s, u"red.png@4"_s} << u"yellow.png"_s
+        << QStringList{u"red.png@1"_s, u"red.png@4"_s} << u"yellow.png"_s << u"yellow.png"_s
         << QStringList{u"yellow.png@1"_s, u"red.png@4"_s}
         << QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s, u"yellow.png"_s} << QColor(Qt::yellow).name();
-    QTest::newRow("same own name from another folder replaces the file")
-        << QStringList{u"red.png@1"_s} << u"red.png"_s << QStringList{u"red.png@1"_s}
-        << QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s} << QColor(Qt::magenta).name();
+    // The old file stays under its name until the new row is written, so the new one takes a free name.
+    QTest::newRow("same own name from another folder gets a free name, the old file goes")
+        << QStringList{u"red.png@1"_s} << u"red.png"_s << u"red (2).png"_s << QStringList{u"red (2).png@1"_s}
+        << QStringList{u"blue.png"_s, u"green.png"_s, u"red (2).png"_s} << QColor(Qt::magenta).name();
     QTest::newRow("every row of the slot") << QStringList{u"gone.png@1"_s, u"red.png@1"_s} << u"yellow.png"_s
-                                           << QStringList{u"yellow.png@1"_s, u"yellow.png@1"_s}
+                                           << u"yellow.png"_s << QStringList{u"yellow.png@1"_s, u"yellow.png@1"_s}
                                            << QStringList{u"blue.png"_s, u"green.png"_s, u"yellow.png"_s}
                                            << QColor(Qt::yellow).name();
 }
@@ -418,6 +486,7 @@ void TestPhotos::replacePhoto()
 {
     QFETCH(QStringList, before);
     QFETCH(QString, picked);
+    QFETCH(QString, stored);
     QFETCH(QStringList, after);
     QFETCH(QStringList, files);
     QFETCH(QString, colour);
@@ -433,7 +502,7 @@ void TestPhotos::replacePhoto()
     QVERIFY(MessageBox::takeShown().isEmpty());
     QCOMPARE(rows(), after);
     QCOMPARE(folderFiles(), files);
-    QCOMPARE(slotBox(1)->hint(), picked);
+    QCOMPARE(slotBox(1)->hint(), stored);
     QCOMPARE(shown(1), colour);
     refill(); // what is stored shows the same
     QCOMPARE(shown(1), colour);
@@ -695,6 +764,338 @@ void TestPhotos::replaceWithoutRowInsertsIt()
     QCOMPARE(rows(), QStringList{u"yellow.png@1"_s});
     refill();
     QCOMPARE(slotBox(1)->hint(), u"yellow.png"_s);
+}
+
+void TestPhotos::takenName_data()
+{
+    QTest::addColumn<bool>("replacing");
+    QTest::addColumn<QString>("standing"); // what stands at the picked file's own name in the item's folder
+    QTest::addColumn<QString>("stored");
+
+    for (const bool replacing : {false, true}) {
+        const char* entry = replacing ? "Zmień" : "Dodaj";
+        QTest::addRow("%s, a folder", entry) << replacing << u"folder"_s << u"yellow (2).png"_s;
+        QTest::addRow("%s, a dangling link", entry) << replacing << u"link"_s << u"yellow (2).png"_s;
+        QTest::addRow("%s, a named pipe", entry) << replacing << u"pipe"_s << u"yellow (2).png"_s;
+        QTest::addRow("%s, a file no row names, other bytes", entry)
+            << replacing << u"other file"_s << u"yellow (2).png"_s;
+        QTest::addRow("%s, a file no row names, the same bytes", entry)
+            << replacing << u"same file"_s << u"yellow.png"_s;
+    }
+}
+
+void TestPhotos::takenName()
+{
+    QFETCH(bool, replacing);
+    QFETCH(QString, standing);
+    QFETCH(QString, stored);
+
+    const QString taken = inFolder(u"yellow.png"_s);
+    if (standing == u"folder"_s)
+        QVERIFY(QDir().mkdir(taken));
+    else if (standing == u"link"_s)
+        QVERIFY(QFile::link(inFolder(u"nowhere.png"_s), taken));
+    else if (standing == u"pipe"_s)
+        QCOMPARE(::mkfifo(QFile::encodeName(taken).constData(), 0644), 0);
+    else if (standing == u"other file"_s)
+        writePicture(taken, {5, 5}, Qt::black);
+    else
+        QVERIFY(QFile::copy(outside(u"yellow.png"_s), taken));
+    const QPair<quint64, quint64> takenBefore = identity(taken);
+    const QByteArray takenBytes = standing.endsWith(u"file"_s) ? contentOf(taken) : QByteArray();
+    addRow(u"red.png"_s, 1);
+    refill();
+
+    const int slot = replacing ? 1 : 2;
+    openMenuOn(slot);
+    FileDialog::setNextFileName(outside(u"yellow.png"_s));
+    choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+
+    QCOMPARE(FileDialog::takeShown().size(), 1);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    const QStringList after = replacing ? QStringList{stored + u"@1"_s} : QStringList{u"red.png@1"_s, stored + u"@2"_s};
+    QCOMPARE(rows(), after);
+    QCOMPARE(slotBox(slot)->hint(), stored);
+    QCOMPARE(shown(slot), QColor(Qt::yellow).name());
+    QCOMPARE(contentOf(inFolder(stored)), contentOf(outside(u"yellow.png"_s)));
+    // What stood there is the same entry as before, never replaced nor copied onto.
+    QCOMPARE(identity(taken), takenBefore);
+    if (standing.endsWith(u"file"_s))
+        QCOMPARE(contentOf(taken), takenBytes);
+    QCOMPARE(QFileInfo::exists(inFolder(u"red.png"_s)), !replacing);
+    QVERIFY(entriesOf(folder()).filter(u".tmp"_s).isEmpty());
+    refill(); // what is stored shows the same
+    QCOMPARE(slotBox(slot)->hint(), stored);
+    QCOMPARE(shown(slot), QColor(Qt::yellow).name());
+}
+
+void TestPhotos::samePictureTwice_data()
+{
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("under its own name") << u"yellow.png"_s << u"yellow.png"_s
+                                        << QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s, u"yellow.png"_s};
+    QTest::newRow("its own name held by other bytes")
+        << u"red.png"_s << u"red (2).png"_s
+        << QStringList{u"blue.png"_s, u"green.png"_s, u"red (2).png"_s, u"red.png"_s};
+}
+
+void TestPhotos::samePictureTwice()
+{
+    QFETCH(QString, picked);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, files);
+
+    refill();
+    QPair<quint64, quint64> first;
+    for (const int slot : {2, 3}) {
+        openMenuOn(slot);
+        FileDialog::setNextFileName(outside(picked));
+        choose(m_form->ui->MenuItem6);
+        if (slot == 2)
+            first = identity(inFolder(stored));
+    }
+
+    QCOMPARE(FileDialog::takeShown().size(), 2);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    QCOMPARE(rows(), (QStringList{stored + u"@2"_s, stored + u"@3"_s}));
+    QCOMPARE(slotBox(2)->hint(), stored);
+    QCOMPARE(slotBox(3)->hint(), stored);
+    // One file for both slots: the second pick copied nothing.
+    QCOMPARE(folderFiles(), files);
+    QCOMPARE(identity(inFolder(stored)), first);
+    QCOMPARE(contentOf(inFolder(stored)), contentOf(outside(picked)));
+}
+
+void TestPhotos::failedMove_data()
+{
+    QTest::addColumn<bool>("replacing");
+    QTest::addColumn<qint64>("item");
+
+    QTest::newRow("Dodaj") << false << qint64(1);
+    QTest::newRow("Dodaj into a folder made for it") << false << qint64(2);
+    QTest::newRow("Zmień") << true << qint64(1);
+}
+
+void TestPhotos::failedMove()
+{
+    QFETCH(bool, replacing);
+    QFETCH(qint64, item);
+
+    const QString itemFolder = m_home->fotoDir() + u'/' + QString::number(item);
+    addRow(u"red.png"_s, 1);
+    refill();
+    m_form->ZQuery1->setCurrentRow(int(item - 1));
+    const QStringList rowsBefore = rows(item);
+    const QStringList entriesBefore = entriesOf(itemFolder);
+    const QStringList hintsBefore = hints();
+    const int slot = replacing ? 1 : 2;
+    const QString shownBefore = shown(slot);
+    Files::failMovesTo({itemFolder + u"/yellow.png"_s});
+
+    openMenuOn(slot);
+    FileDialog::setNextFileName(outside(u"yellow.png"_s));
+    choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+
+    FileDialog::takeShown();
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, u"Nie udało się skopiować pliku"_s);
+    QCOMPARE(boxes[0].icon, MessageBox::NoIcon);
+    QCOMPARE(rows(item), rowsBefore);
+    QCOMPARE(entriesOf(itemFolder), entriesBefore); // the temporary copy is gone too
+    QCOMPARE(QFileInfo(itemFolder).isDir(), item == 1);
+    QCOMPARE(hints(), hintsBefore);
+    QCOMPARE(shown(slot), shownBefore);
+}
+
+void TestPhotos::failedRow_data()
+{
+    QTest::addColumn<bool>("replacing");
+    QTest::addColumn<bool>("rowGone"); // the slot's row deleted meanwhile, so a new one is inserted
+    QTest::addColumn<QString>("sideSql");
+    QTest::addColumn<QString>("text");
+
+    const QString stopInsert =
+        u"CREATE TRIGGER stop BEFORE INSERT ON tvr_images BEGIN SELECT RAISE(ABORT, 'zapis wstrzymany'); END"_s;
+    const QString stopUpdate =
+        u"CREATE TRIGGER stop BEFORE UPDATE ON tvr_images BEGIN SELECT RAISE(ABORT, 'zapis wstrzymany'); END"_s;
+    QTest::newRow("Dodaj, the insert fails") << false << false << stopInsert << u"zapis wstrzymany"_s;
+    QTest::newRow("Zmień, the update fails") << true << false << stopUpdate << u"zapis wstrzymany"_s;
+    QTest::newRow("Zmień of a slot whose row went, the insert fails")
+        << true << true << stopInsert << u"zapis wstrzymany"_s;
+    // Held exclusively, the register cannot even be read for the names in use.
+    QTest::newRow("Dodaj, the register locked") << false << false << u"BEGIN EXCLUSIVE"_s << u"database is locked"_s;
+    QTest::newRow("Zmień, the register locked") << true << false << u"BEGIN EXCLUSIVE"_s << u"database is locked"_s;
+}
+
+void TestPhotos::failedRow()
+{
+    QFETCH(bool, replacing);
+    QFETCH(bool, rowGone);
+    QFETCH(QString, sideSql);
+    QFETCH(QString, text);
+
+    addRow(u"red.png"_s, 1);
+    refill();
+    if (rowGone)
+        m_db->exec(u"DELETE FROM tvr_images"_s);
+    const QStringList rowsBefore = rows();
+    const QStringList hintsBefore = hints();
+    const int slot = replacing ? 1 : 2;
+    const QString shownBefore = shown(slot);
+    m_db->exec(sideSql);
+
+    openMenuOn(slot);
+    FileDialog::setNextFileName(outside(u"yellow.png"_s));
+    choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+    if (sideSql.startsWith(u"BEGIN"_s))
+        m_db->exec(u"ROLLBACK"_s);
+
+    FileDialog::takeShown();
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.contains(text), qPrintable(boxes[0].text));
+    QCOMPARE(boxes[0].icon, MessageBox::NoIcon);
+    QCOMPARE(rows(), rowsBefore);
+    // No new file, no temporary one, and the old photo is still there.
+    QCOMPARE(entriesOf(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
+    QCOMPARE(hints(), hintsBefore);
+    QCOMPARE(shown(slot), shownBefore);
+}
+
+void TestPhotos::itemDeletedMeanwhile_data()
+{
+    QTest::addColumn<bool>("replacing");
+    QTest::addColumn<bool>("folderBefore"); // item 2's folder, with a file no row names, before the edit
+    QTest::addColumn<bool>("rowsAndFolderGo"); // the deletion also takes its photo rows and folder
+    QTest::addColumn<bool>("folderAfter");
+
+    QTest::newRow("Dodaj, its folder made by this edit") << false << false << false << false;
+    QTest::newRow("Dodaj, its folder there before") << false << true << false << true;
+    QTest::newRow("Zmień, its photo rows left behind") << true << true << false << true;
+    QTest::newRow("Zmień, its photo rows and folder gone") << true << true << true << false;
+}
+
+void TestPhotos::itemDeletedMeanwhile()
+{
+    QFETCH(bool, replacing);
+    QFETCH(bool, folderBefore);
+    QFETCH(bool, rowsAndFolderGo);
+    QFETCH(bool, folderAfter);
+
+    const QString itemFolder = m_home->fotoDir() + u"/2"_s;
+    if (folderBefore) {
+        QVERIFY(QDir().mkdir(itemFolder));
+        QVERIFY(QFile::copy(inFolder(u"red.png"_s), itemFolder + u"/red.png"_s));
+    }
+    if (replacing)
+        addRow(u"red.png"_s, 1, 2);
+    m_form->ZQuery1->setCurrentRow(1); // item 2, the last, is shown
+    QCOMPARE(m_form->ZQuery1->fieldAsInteger(u"id"_s), qint64(2));
+    const int slot = replacing ? 1 : 2;
+    QCOMPARE(slotBox(slot)->hint(), replacing ? u"red.png"_s : u"nofo.png"_s);
+    const QStringList hintsBefore = hints();
+    const QString shownBefore = shown(slot);
+
+    // Another copy of the program deletes it.
+    if (rowsAndFolderGo) {
+        m_db->exec(u"DELETE FROM tvr_images WHERE data_id = ?"_s, {2});
+        QVERIFY(QDir(itemFolder).removeRecursively());
+    }
+    m_db->exec(u"DELETE FROM tvr_data WHERE id = ?"_s, {2});
+    const QStringList rowsBefore = rows(2);
+    const QStringList entriesBefore = entriesOf(itemFolder);
+
+    openMenuOn(slot);
+    FileDialog::setNextFileName(outside(u"yellow.png"_s));
+    choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+
+    FileDialog::takeShown();
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, u"Nie zapisano zmian: tego przedmiotu nie ma już w bazie danych."_s);
+    QCOMPARE(boxes[0].icon, MessageBox::Critical);
+    QCOMPARE(rows(2), rowsBefore);
+    QCOMPARE(entriesOf(itemFolder), entriesBefore);
+    QCOMPARE(QFileInfo(itemFolder).isDir(), folderAfter);
+    QCOMPARE(hints(), hintsBefore);
+    QCOMPARE(shown(slot), shownBefore);
+    // The next new item takes the id again, and finds no photo of this edit.
+    QCOMPARE(addItem(*m_db, u"Laptop"_s), qint64(2));
+    QVERIFY(!rows(2).contains(u"yellow.png@"_s + QString::number(slot)));
+}
+
+void TestPhotos::notARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("a named pipe") << u"pipe"_s;
+    QTest::newRow("a device") << u"device"_s;
+    QTest::newRow("a folder") << u"folder"_s;
+}
+
+void TestPhotos::notARegularFile()
+{
+    QFETCH(QString, kind);
+
+    QString picked = outside(u"zdjecie.jpg"_s);
+    if (kind == u"pipe"_s)
+        QCOMPARE(::mkfifo(QFile::encodeName(picked).constData(), 0644), 0); // opening it would wait for a writer
+    else if (kind == u"folder"_s)
+        QVERIFY(QDir().mkdir(picked));
+    else
+        picked = u"/dev/null"_s;
+    addRow(u"red.png"_s, 1);
+    refill();
+    for (const bool replacing : {false, true}) {
+        openMenuOn(replacing ? 1 : 2);
+        FileDialog::setNextFileName(picked);
+        choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+        const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].icon, MessageBox::Critical);
+        QVERIFY2(boxes[0].text.startsWith(u"Nie można odczytać obrazu \""_s + picked + u'"'), qPrintable(boxes[0].text));
+    }
+    QCOMPARE(FileDialog::takeShown().size(), 2);
+    QCOMPARE(rows(), QStringList{u"red.png@1"_s});
+    QCOMPARE(entriesOf(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
+    QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
+    QCOMPARE(slotBox(2)->hint(), u"nofo.png"_s);
+}
+
+void TestPhotos::fileSizeLimit()
+{
+    // Noise does not compress: the picture is far larger than the limit.
+    constexpr rlim_t limit = 64 * 1024;
+    QImage noise(400, 400, QImage::Format_RGB32);
+    QRandomGenerator generator(7);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, generator.generate());
+    }
+    QVERIFY(noise.save(outside(u"szum.png"_s)));
+    QVERIFY(QFileInfo(outside(u"szum.png"_s)).size() > qint64(4 * limit));
+    addRow(u"red.png"_s, 1);
+    refill();
+
+    openMenuOn(2);
+    FileDialog::setNextFileName(outside(u"szum.png"_s));
+    {
+        FileSizeLimit lowered(limit);
+        QVERIFY(lowered.isSet());
+        choose(m_form->ui->MenuItem6);
+    }
+
+    FileDialog::takeShown();
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, u"Nie udało się skopiować pliku"_s);
+    QCOMPARE(rows(), QStringList{u"red.png@1"_s});
+    QCOMPARE(entriesOf(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
+    QCOMPARE(slotBox(2)->hint(), u"nofo.png"_s);
 }
 
 void TestPhotos::emptyListWritesNothing_data()

@@ -1,8 +1,9 @@
-// The log writer, the home-folder rule and the creation of the database file.
+// The log writer, the home-folder rule, the creation of the database file and the file moves it relies on.
 
 #include "support/testsupport.h"
 
 #include "platform/database.h"
+#include "platform/files.h"
 #include "store/funkcje.h"
 #include "store/paths.h"
 
@@ -39,6 +40,10 @@ private slots:
     void anotherStartIsQuicker();
     void failedCreation_data();
     void failedCreation();
+    void moveWithoutReplacing_data();
+    void moveWithoutReplacing();
+    void copyToNew_data();
+    void copyToNew();
 };
 
 void TestStore::homeFolderRule_data()
@@ -553,6 +558,107 @@ void TestStore::failedCreation()
         SideConnection db(databaseFile);
         QCOMPARE(db.scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
     }
+}
+
+void TestStore::moveWithoutReplacing_data()
+{
+    QTest::addColumn<QString>("standing"); // what stands at the target before the move
+    QTest::addColumn<int>("moved");
+
+    QTest::newRow("nothing") << u"nothing"_s << int(Files::Moved::IntoPlace);
+    QTest::newRow("a file") << u"file"_s << int(Files::Moved::TargetTaken);
+    QTest::newRow("a folder") << u"folder"_s << int(Files::Moved::TargetTaken);
+    QTest::newRow("a dangling link") << u"link"_s << int(Files::Moved::TargetTaken);
+    QTest::newRow("no such source") << u"no source"_s << int(Files::Moved::Failed);
+}
+
+void TestStore::moveWithoutReplacing()
+{
+    QFETCH(QString, standing);
+    QFETCH(int, moved);
+
+    QTemporaryDir dir;
+    const QString from = dir.filePath(u"from"_s);
+    const QString to = dir.filePath(u"to"_s);
+    if (standing != u"no source"_s) {
+        QFile source(from);
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write("new");
+    }
+    if (standing == u"file"_s) {
+        QFile target(to);
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write("old");
+    } else if (standing == u"folder"_s) {
+        QVERIFY(QDir().mkdir(to));
+    } else if (standing == u"link"_s) {
+        QVERIFY(QFile::link(dir.filePath(u"nowhere"_s), to));
+    }
+
+    QString reason;
+    QCOMPARE(int(Files::moveWithoutReplacing(from, to, &reason)), moved);
+    QCOMPARE(reason.isEmpty(), moved != int(Files::Moved::Failed));
+    const QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    if (moved == int(Files::Moved::IntoPlace)) {
+        QCOMPARE(names, QStringList{u"to"_s});
+        QCOMPARE(fileBytes(to), QByteArray("new"));
+    } else if (moved == int(Files::Moved::TargetTaken)) {
+        // Both stay as they were.
+        QCOMPARE(fileBytes(from), QByteArray("new"));
+        QCOMPARE(QFileInfo(to).isDir(), standing == u"folder"_s);
+        QCOMPARE(QFileInfo(to).isSymLink(), standing == u"link"_s);
+        if (standing == u"file"_s)
+            QCOMPARE(fileBytes(to), QByteArray("old"));
+    } else {
+        QVERIFY(names.isEmpty());
+    }
+}
+
+void TestStore::copyToNew_data()
+{
+    QTest::addColumn<QString>("standing"); // what stands at the target before the copy
+    QTest::addColumn<bool>("copied");
+
+    QTest::newRow("nothing") << u"nothing"_s << true;
+    QTest::newRow("a file") << u"file"_s << false;
+    QTest::newRow("a dangling link") << u"link"_s << false;
+    QTest::newRow("no such source") << u"no source"_s << false;
+    QTest::newRow("no such folder") << u"no folder"_s << false;
+}
+
+void TestStore::copyToNew()
+{
+    QFETCH(QString, standing);
+    QFETCH(bool, copied);
+
+    QTemporaryDir dir;
+    const QString from = dir.filePath(u"from"_s);
+    const QString to = standing == u"no folder"_s ? dir.filePath(u"missing/to"_s) : dir.filePath(u"to"_s);
+    const QByteArray bytes(3 << 20, 'x'); // more than one chunk
+    if (standing != u"no source"_s) {
+        QFile source(from);
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write(bytes);
+    }
+    if (standing == u"file"_s) {
+        QFile target(to);
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write("old");
+    } else if (standing == u"link"_s) {
+        QVERIFY(QFile::link(dir.filePath(u"nowhere"_s), to));
+    }
+
+    QString reason;
+    QCOMPARE(Files::copyToNew(from, to, &reason), copied);
+    QCOMPARE(reason.isEmpty(), copied);
+    if (copied)
+        QCOMPARE(fileBytes(to), bytes);
+    else if (standing == u"file"_s)
+        QCOMPARE(fileBytes(to), QByteArray("old"));
+    else if (standing == u"link"_s)
+        QVERIFY(QFileInfo(to).isSymLink() && !QFileInfo::exists(dir.filePath(u"nowhere"_s)));
+    else
+        QVERIFY(!QFileInfo::exists(to));
 }
 
 ZELT_TEST_MAIN(TestStore)
