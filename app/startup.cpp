@@ -66,8 +66,10 @@ void TForm1::FormCreate()
     ZQuery1->setSql(itemListSql);
     ZQuery1->open();
 
-    for (QPlainTextEdit* memo : {ui->Memo1, ui->Memo2})
+    for (QPlainTextEdit* memo : {ui->Memo1, ui->Memo2}) {
         memo->setReadOnly(true);
+        keepMemoWrapFitting(memo); // also when no item was shown, for what is typed in edit mode
+    }
     for (QLineEdit* edit : {ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7, ui->Edit8, ui->Edit9,
                             ui->Edit10, ui->Edit11})
         edit->setReadOnly(true);

@@ -28,6 +28,8 @@ TDodajPrzedmiotForm::TDodajPrzedmiotForm(QWidget* parent)
         label->adjustSize();
 
     trackKindTyping(ui->ComboBox1);
+    for (QPlainTextEdit* memo : {ui->Memo1, ui->Memo2})
+        keepMemoWrapFitting(memo);
 
     ZQuery1 = new Query(Form1->ZConnectionUpdate.get(), this);
     ZQuery2 = new Query(Form1->ZConnection1.get(), this);

@@ -52,15 +52,60 @@ QString memoText(const QPlainTextEdit* memo)
     return text;
 }
 
+namespace {
+
+const char* const wrapKeptProperty = "zeltWrapKept";
+
+void fitMemoWrap(QPlainTextEdit* memo, const QString& text)
+{
+    const QTextOption::WrapMode mode = memoWrapMode(text);
+    // Setting the mode lays the whole text out again, so only a change is made.
+    if (memo->wordWrapMode() != mode)
+        memo->setWordWrapMode(mode);
+}
+
+} // namespace
+
+bool hasLongUnbrokenRun(const QString& text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        // A no-break space joins what it stands between: no line may end at it.
+        if (c.isSpace() && c != QChar::Nbsp && c != u'\u2007' && c != u'\u202F')
+            run = 0;
+        else if (++run > longestWordWrappedRun)
+            return true;
+    }
+    return false;
+}
+
+QTextOption::WrapMode memoWrapMode(const QString& text)
+{
+    return hasLongUnbrokenRun(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+void keepMemoWrapFitting(QPlainTextEdit* memo)
+{
+    if (memo->property(wrapKeptProperty).toBool())
+        return;
+    memo->setProperty(wrapKeptProperty, true);
+    // The document tells of a change before its layout handles it, so a pasted run is laid out in the mode
+    // that suits it. The paragraph separators between lines count as blanks.
+    QTextDocument* document = memo->document();
+    connectGuarded(document, &QTextDocument::contentsChange, memo,
+                   [memo, document] { fitMemoWrap(memo, document->toRawText()); });
+}
+
 void setMemoText(QPlainTextEdit* memo, const QString& text)
 {
-    if (!text.contains(u'\r')) {
-        memo->setPlainText(text);
-        return;
-    }
+    keepMemoWrapFitting(memo);
     QString lines = text;
-    lines.replace(u"\r\n"_s, u"\n"_s);
-    lines.replace(u'\r', u'\n');
+    if (lines.contains(u'\r')) {
+        lines.replace(u"\r\n"_s, u"\n"_s);
+        lines.replace(u'\r', u'\n');
+    }
+    // Chosen before the text goes in, so that the text is laid out once, in the mode that suits it.
+    fitMemoWrap(memo, lines);
     memo->setPlainText(lines);
 }
 

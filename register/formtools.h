@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextOption>
 
 #include <utility>
 
@@ -31,8 +32,22 @@ void placeChildrenInClientArea(QGroupBox* box);
 // A memo's text exactly as typed, its line breaks as line feeds. toPlainText would turn a no-break
 // space into a blank.
 QString memoText(const QPlainTextEdit* memo);
-// Shows a stored text; a carriage return, alone or before a line feed, is one line break.
+// Shows a stored text; a carriage return, alone or before a line feed, is one line break. The memo keeps
+// its wrap mode fitting the text from then on (keepMemoWrapFitting).
 void setMemoText(QPlainTextEdit* memo, const QString& text);
+
+// Memos wrap at word boundaries. Along a run without a blank Qt looks for a boundary again at every line,
+// which grows with the square of the run: minutes for a name of a million letters. A text holding a run
+// longer than this wraps anywhere instead, which no line of the memos could show whole anyway.
+inline constexpr qsizetype longestWordWrappedRun = 1000;
+// True when the text holds more than longestWordWrappedRun characters in a row without a blank (a line
+// break counts as one; a no-break space does not).
+bool hasLongUnbrokenRun(const QString& text);
+// The wrap mode for the text: at word boundaries, or anywhere for a long unbroken run.
+QTextOption::WrapMode memoWrapMode(const QString& text);
+// From now on the memo's wrap mode follows its text as it is set, typed or pasted, before the text is laid
+// out. Calling it again does nothing.
+void keepMemoWrapFitting(QPlainTextEdit* memo);
 
 // A text to bind: an empty field gives the empty text, never NULL (Qt binds a null string as NULL).
 QString boundText(const QString& text);

@@ -5,13 +5,17 @@
 #include "platform/datagrid.h"
 #include "platform/query.h"
 #include "platform/switch.h"
+#include "register/formtools.h"
 #include "register/main.h"
 #include "ui_main.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +51,10 @@ private slots:
     void fillErrorAtStartUp();
     void discard();
     void discardOnEmptyList();
+    void longTextsShownWholeAndSavedBack_data();
+    void longTextsShownWholeAndSavedBack();
+    void wrapFollowsWhatIsTyped_data();
+    void wrapFollowsWhatIsTyped();
 
 private:
     QStringList shownTexts() const;
@@ -86,6 +94,24 @@ void TestDetails::cleanup()
     m_db.reset();
     m_home.reset();
 }
+
+namespace {
+
+// A text of the given length made of the word, repeated, each copy followed by the separator.
+QString repeated(const QString& word, const QString& separator, qsizetype length)
+{
+    QString text;
+    text.reserve(length + word.size() + separator.size());
+    while (text.size() < length)
+        text += word + separator;
+    text.truncate(length);
+    return text;
+}
+
+constexpr auto wordWrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+constexpr auto anywhere = QTextOption::WrapAnywhere;
+
+} // namespace
 
 QStringList TestDetails::shownTexts() const
 {
@@ -504,6 +530,98 @@ void TestDetails::discardOnEmptyList()
     QCOMPARE(shownTexts(), QStringList(12, QString()));
     QVERIFY(!ui->ECSwitch1->isChecked());
     QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_data"_s).toInt(), 4);
+}
+
+
+void TestDetails::longTextsShownWholeAndSavedBack_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("nameWrap");
+    QTest::addColumn<int>("descriptionWrap");
+
+    const QString run = repeated(u"Rowerg\u00F3rskiKross"_s, QString(), 200'000);
+    const QString words = repeated(u"Rower g\u00F3rski Kross"_s, u" "_s, 200'000);
+    QTest::newRow("one run of 200,000 letters") << run << u"zwyk\u0142y opis"_s << int(anywhere) << int(wordWrap);
+    QTest::newRow("200,000 characters of words") << words << run << int(wordWrap) << int(anywhere);
+    QTest::newRow("runs of 1,000 between line breaks")
+        << repeated(QString(1000, u'x'), u"\n"_s, 200'000) << QString() << int(wordWrap) << int(wordWrap);
+    QTest::newRow("no-break spaces join a run")
+        << repeated(u"kg"_s, u"\u00A0"_s, 1002) << repeated(u"kg"_s, u"\u00A0"_s, 1000) << int(anywhere)
+        << int(wordWrap);
+}
+
+void TestDetails::longTextsShownWholeAndSavedBack()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(int, nameWrap);
+    QFETCH(int, descriptionWrap);
+
+    m_db->exec(u"UPDATE tvr_data SET nazwa = ?, opis = ? WHERE id = 2"_s, {name, description});
+    m_form->ZQuery1->refresh();
+    m_form->ZQuery1->setCurrentRow(1);
+    QCOMPARE(m_form->ZQuery1->fieldAsInteger(u"id"_s), 2);
+
+    // The whole text is held, laid out in the mode that suits it.
+    QCOMPARE(memoText(ui->Memo1), name);
+    QCOMPARE(memoText(ui->Memo2), description);
+    QCOMPARE(int(ui->Memo1->wordWrapMode()), nameWrap);
+    QCOMPARE(int(ui->Memo2->wordWrapMode()), descriptionWrap);
+
+    // A save that touched nothing writes the texts back exactly.
+    startEditing();
+    QTest::mouseClick(ui->Button2, Qt::LeftButton);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    QVERIFY(!ui->ECSwitch1->isChecked());
+    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_data WHERE id = 2"_s).toString(), name);
+    QCOMPARE(m_db->scalar(u"SELECT opis FROM tvr_data WHERE id = 2"_s).toString(), description);
+    QCOMPARE(m_db->scalar(u"SELECT length(nazwa) FROM tvr_data WHERE id = 2"_s).toLongLong(), name.size());
+
+    // Moving to a plain item brings word wrapping back.
+    m_form->ZQuery1->setCurrentRow(0);
+    QCOMPARE(ui->Memo1->wordWrapMode(), wordWrap);
+    QCOMPARE(ui->Memo2->wordWrapMode(), wordWrap);
+}
+
+void TestDetails::wrapFollowsWhatIsTyped_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<int>("wrap");
+    QTest::addColumn<int>("wrapWithBlankAt500");
+
+    QTest::newRow("a run of 1,000 letters") << QString(1000, u'a') << int(wordWrap) << int(wordWrap);
+    QTest::newRow("a run of 1,001 letters") << QString(1001, u'a') << int(anywhere) << int(wordWrap);
+    QTest::newRow("runs of 1,000 split by a blank")
+        << QString(1000, u'a') + u" "_s + QString(1000, u'a') << int(wordWrap) << int(wordWrap);
+    QTest::newRow("a run of 100,000 letters") << QString(100'000, u'b') << int(anywhere) << int(anywhere);
+}
+
+void TestDetails::wrapFollowsWhatIsTyped()
+{
+    QFETCH(QString, pasted);
+    QFETCH(int, wrap);
+    QFETCH(int, wrapWithBlankAt500);
+
+    startEditing();
+    QApplication::clipboard()->setText(pasted);
+    ui->Memo1->setFocus();
+    ui->Memo1->selectAll();
+    ui->Memo1->paste();
+    QCOMPARE(memoText(ui->Memo1), pasted);
+    QCOMPARE(int(ui->Memo1->wordWrapMode()), wrap);
+
+    QTextCursor cursor = ui->Memo1->textCursor();
+    cursor.setPosition(500);
+    ui->Memo1->setTextCursor(cursor);
+    QTest::keyClick(ui->Memo1, Qt::Key_Space);
+    const QString typed = pasted.left(500) + u" "_s + pasted.mid(500);
+    QCOMPARE(memoText(ui->Memo1), typed);
+    QCOMPARE(int(ui->Memo1->wordWrapMode()), wrapWithBlankAt500);
+
+    QTest::mouseClick(ui->Button2, Qt::LeftButton);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_data WHERE id = 1"_s).toString(), typed);
 }
 
 ZELT_TEST_MAIN(TestDetails)
