@@ -14,8 +14,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -69,6 +72,8 @@ private slots:
 
     void uncaughtExceptionIsShownAndEndsOnlyTheAction();
     void realBoxThroughTheWrapper();
+    void realBoxFitsTheScreen_data();
+    void realBoxFitsTheScreen();
     void recordedBoxes();
     void fileDialogPreset();
     void modalSteps();
@@ -924,6 +929,78 @@ void TestPlatform::realBoxThroughTheWrapper()
     QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
     QVERIFY(seen.noIsDefault);
     QCOMPARE(answer, QMessageBox::Yes);
+}
+
+void TestPlatform::realBoxFitsTheScreen_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("scrolls");
+
+    const QString name(10'000, u'R');
+    QTest::newRow("short text") << u"Skasować Rower wraz ze zdjęciami?"_s << false;
+    QTest::newRow("10,000 letters without a blank") << u"Skasować "_s + name + u" wraz ze zdjęciami?"_s << true;
+    QTest::newRow("500 lines") << QString(u"Rower górski\n"_s).repeated(500) << true;
+}
+
+void TestPlatform::realBoxFitsTheScreen()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, scrolls);
+
+    // What Qt's own box makes of the same text, shown and measured the same way.
+    QSize plainSize;
+    {
+        QMessageBox plain(QMessageBox::Question, u"Usuwanie"_s, text, QMessageBox::Yes | QMessageBox::No);
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        plainSize = plain.size();
+    }
+
+    struct Seen
+    {
+        bool found = false;
+        QRect frame, screen;
+        QSize size;
+        QList<QRect> buttons;
+        bool scrolled = false;
+        QString text;
+    } seen;
+    QTimer::singleShot(0, this, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen.found = true;
+        seen.frame = box->frameGeometry();
+        seen.screen = box->screen()->availableGeometry();
+        seen.size = box->size();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->isVisible())
+                seen.buttons.append(QRect(button->mapTo(box, QPoint(0, 0)), button->size()));
+        }
+        seen.scrolled = box->findChild<QScrollArea*>() != nullptr;
+        if (auto* label = box->findChild<QLabel*>(u"qt_msgbox_label"_s))
+            seen.text = label->text().remove(QChar(0x200B)); // the breaks it may wrap at
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    QTimer::singleShot(2000, this, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    const QMessageBox::StandardButton answer = MessageBox::show(
+        nullptr, MessageBox::Question, u"Usuwanie"_s, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+
+    QVERIFY(seen.found);
+    QCOMPARE(answer, QMessageBox::Yes); // the click reached the button
+    QCOMPARE(seen.text, text);
+    QVERIFY2(seen.screen.contains(seen.frame),
+             qPrintable(u"box %1x%2 at %3,%4"_s.arg(seen.frame.width()).arg(seen.frame.height()).arg(seen.frame.x())
+                            .arg(seen.frame.y())));
+    QCOMPARE(seen.buttons.size(), 2);
+    for (const QRect& button : std::as_const(seen.buttons))
+        QVERIFY(QRect(QPoint(0, 0), seen.size).contains(button));
+    QCOMPARE(seen.scrolled, scrolls);
+    if (!scrolls)
+        QCOMPARE(seen.size, plainSize);
 }
 
 void TestPlatform::recordedBoxes()
