@@ -104,9 +104,14 @@ void setMemoText(QPlainTextEdit* memo, const QString& text)
         lines.replace(u"\r\n"_s, u"\n"_s);
         lines.replace(u'\r', u'\n');
     }
-    // Chosen before the text goes in, so that the text is laid out once, in the mode that suits it.
-    fitMemoWrap(memo, lines);
+    // Wrapping anywhere is chosen before a long run goes in, word wrapping only once the old text is gone:
+    // either change lays out again what the memo holds at that moment.
+    const bool longRun = hasLongUnbrokenRun(lines);
+    if (longRun)
+        fitMemoWrap(memo, lines);
     memo->setPlainText(lines);
+    if (!longRun)
+        fitMemoWrap(memo, lines);
 }
 
 QString boundText(const QString& text)
