@@ -548,10 +548,11 @@ BENCHMARK_CAPTURE(BM_SearchKeystroke_Form, Topstone, "Topstone")->UseManualTime(
 
 // ---- a keystroke in the grid beside a very long name -------------------------------------------------
 
-// A name of the given length made of ordinary words, so that the text is laid out as a real one would be.
-QString nameOfLength(int length)
+// A name of the given length made of ordinary words, so that the text is laid out as a real one would be;
+// or of the same words run together, a name without a single place to break a line at.
+QString nameOfLength(int length, bool spaced)
 {
-    const QString words = u"Rower górski Kross Hexagon 5.0 "_s;
+    const QString words = spaced ? u"Rower górski Kross Hexagon 5.0 "_s : u"RowergórskiKrossHexagon5.0"_s;
     QString name;
     name.reserve(length);
     while (name.size() < length)
@@ -560,21 +561,22 @@ QString nameOfLength(int length)
     return name;
 }
 
-// The first item is named with the given number of characters (0: its generated name) and the window
-// started; each iteration is one arrow key in the grid, moving the current row on or off that item, and
+// The first item is named with the given number of characters (0: its generated name), spaced or not, and
+// the window started; each iteration is one arrow key in the grid, moving the current row on or off that item, and
 // the grid drawn again. The first item's name is put back afterwards.
 void BM_LongNameKeystroke(benchmark::State& state)
 {
     if (!ensureRegister(state))
         return;
     const int length = static_cast<int>(state.range(0));
+    const bool spaced = state.range(1) != 0;
     std::unique_ptr<RawDatabase> writer;
     QString original;
     try {
         writer = std::make_unique<RawDatabase>(preparedRegister(), SQLITE_OPEN_READWRITE);
         original = itemName(writer->handle(), 1);
         if (length > 0)
-            renameItem(writer->handle(), 1, nameOfLength(length));
+            renameItem(writer->handle(), 1, nameOfLength(length, spaced));
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
         return;
@@ -621,9 +623,10 @@ void BM_LongNameKeystroke(benchmark::State& state)
     state.counters["target_met"] = ms < longNameMaxMs;
 }
 BENCHMARK(BM_LongNameKeystroke)
-    ->ArgName("chars")
-    ->Arg(0)
-    ->Arg(longNameLength)
+    ->ArgNames({"chars", "spaced"})
+    ->Args({0, 1})
+    ->Args({longNameLength, 1})
+    ->Args({longNameLength, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

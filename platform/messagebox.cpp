@@ -1,6 +1,14 @@
 #include "messagebox.h"
 
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QWindow>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +53,96 @@ QMessageBox::StandardButton firstButton(QMessageBox::StandardButtons buttons)
     return QMessageBox::NoButton;
 }
 
+// Qt's box grows with its text: a long name made it taller than the screen, its buttons out of reach. Once
+// the box has sized itself, one that does not fit the screen gets its text in a scrolling area instead.
+class FittedBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (!event->spontaneous())
+            fitScreen();
+    }
+    // Qt's box sizes itself again whenever its layout asks, from a label that no longer sits in it, and
+    // turns the label's wrapping off on the way.
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest && m_fitted.isValid()) {
+            if (auto* label = findChild<QLabel*>(u"qt_msgbox_label"_s))
+                label->setWordWrap(true);
+            setFixedSize(m_fitted);
+        }
+        return handled;
+    }
+
+private:
+    QSize m_fitted;
+
+    void fitScreen()
+    {
+        const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        auto* label = findChild<QLabel*>(u"qt_msgbox_label"_s);
+        const int at = grid && label ? grid->indexOf(label) : -1;
+        if (!shown || at < 0)
+            return;
+        grid->activate(); // the label's place in the size the box just took
+        const QRect available = shown->availableGeometry();
+        // The window frame must fit as well.
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        const QSize room = available.size().shrunkBy(frame);
+        // A word wider than the box is cut off by it, however the box is sized.
+        const bool cut = label->minimumSizeHint().width() > label->width();
+        if (width() <= room.width() && height() <= room.height() && !cut)
+            return;
+
+        label->setWordWrap(true);
+        label->setText(breakableAnywhere(label->text()));
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(at, &row, &column, &rows, &columns);
+        const int labelWidth = std::min(label->width(), room.width() - (width() - label->width()));
+        const int grown = label->heightForWidth(labelWidth) - label->height();
+        grid->removeWidget(label);
+        auto* scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(label);
+        grid->addWidget(scroll, row, column, rows, columns);
+
+        // As wide as the box made itself and as tall as the wrapped text, at most the room; the rest scrolls.
+        const QSize size(std::min(width(), room.width()), std::min(height() + std::max(grown, 0), room.height()));
+        m_fitted = size;
+        setFixedSize(size);
+        grid->activate();
+        // A window's position is its frame's.
+        move(available.left() + (room.width() - size.width()) / 2, available.top() + (room.height() - size.height()) / 2);
+    }
+
+    // The text with a zero-width space after every few characters of a long run without a blank, so that the
+    // label may break it anywhere.
+    static QString breakableAnywhere(const QString& text)
+    {
+        constexpr int longRun = 40;
+        constexpr int piece = 8;
+        QString broken;
+        broken.reserve(text.size() + text.size() / piece);
+        int run = 0;
+        for (const QChar c : text) {
+            run = c.isSpace() ? 0 : run + 1;
+            broken += c;
+            if (run >= longRun && run % piece == 0)
+                broken += QChar(0x200B);
+        }
+        return broken;
+    }
+};
+
 } // namespace
 
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, Icon icon, const QString& title, const QString& text,
@@ -59,7 +157,7 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, Icon icon, const Q
         return defaultButton != QMessageBox::NoButton ? defaultButton : firstButton(buttons);
     }
 
-    QMessageBox box(toQt(icon), title, text, buttons, parent);
+    FittedBox box(toQt(icon), title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
     const int answer = box.exec();
     // Closing the box by its frame counts as its escape button, or as no answer at all.

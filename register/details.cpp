@@ -106,8 +106,8 @@ void TForm1::showItemFields(const QSqlRecord* row, int kindIndex)
     const auto text = [row](const QString& column) {
         return row ? row->value(column).toString() : QString();
     };
-    setMemoText(ui->Memo1, text(u"nazwa"_s));
-    setMemoText(ui->Memo2, text(u"opis"_s));
+    ui->Memo1->setText(text(u"nazwa"_s));
+    ui->Memo2->setText(text(u"opis"_s));
     const std::pair<QLineEdit*, QString> fields[] = {
         {ui->Edit2, u"marka"_s},       {ui->Edit3, u"model"_s},   {ui->Edit4, u"rozmiar"_s},
         {ui->Edit5, u"kolor"_s},       {ui->Edit6, u"numer_ident"_s}, {ui->Edit7, u"imei_1"_s},

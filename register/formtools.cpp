@@ -10,7 +10,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -40,28 +39,6 @@ void placeChildrenInClientArea(QGroupBox* box)
     const QPoint offset(margins.left(), margins.top());
     for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         child->move(child->pos() + offset);
-}
-
-QString memoText(const QPlainTextEdit* memo)
-{
-    QString text = memo->document()->toRawText();
-    for (QChar& c : text) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            c = u'\n';
-    }
-    return text;
-}
-
-void setMemoText(QPlainTextEdit* memo, const QString& text)
-{
-    if (!text.contains(u'\r')) {
-        memo->setPlainText(text);
-        return;
-    }
-    QString lines = text;
-    lines.replace(u"\r\n"_s, u"\n"_s);
-    lines.replace(u'\r', u'\n');
-    memo->setPlainText(lines);
 }
 
 QString boundText(const QString& text)
@@ -123,9 +100,9 @@ QString chosenKindName(const QComboBox* box)
     return index >= 0 ? box->itemText(index) : QString();
 }
 
-bool checkItemInput(QWidget* parent, QPlainTextEdit* name, QLineEdit* serial)
+bool checkItemInput(QWidget* parent, Memo* name, QLineEdit* serial)
 {
-    if (trimControls(memoText(name)).isEmpty()) {
+    if (trimControls(name->text()).isEmpty()) {
         MessageBox::warning(parent, u"Wpisz nazwę przedmiotu."_s);
         name->setFocus();
         return false;

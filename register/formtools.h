@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/memo.h"
 #include "platform/query.h"
 
 #include <QDialog>
@@ -28,12 +29,6 @@ QFont formFont();
 // Positions inside a group box count from its client area, below the caption.
 void placeChildrenInClientArea(QGroupBox* box);
 
-// A memo's text exactly as typed, its line breaks as line feeds. toPlainText would turn a no-break
-// space into a blank.
-QString memoText(const QPlainTextEdit* memo);
-// Shows a stored text; a carriage return, alone or before a line feed, is one line break.
-void setMemoText(QPlainTextEdit* memo, const QString& text);
-
 // A text to bind: an empty field gives the empty text, never NULL (Qt binds a null string as NULL).
 QString boundText(const QString& text);
 // Shows a value in a one-line field from its start; QLineEdit::setText would show its end.
@@ -47,8 +42,8 @@ void trackKindTyping(QComboBox* box);
 template <typename Form>
 void bindItemTexts(Query* query, const Form& form, const QString& serialParam)
 {
-    query->setParam(QStringLiteral("nazwa"), boundText(memoText(form.Memo1)));
-    query->setParam(QStringLiteral("opis"), boundText(memoText(form.Memo2)));
+    query->setParam(QStringLiteral("nazwa"), boundText(form.Memo1->text()));
+    query->setParam(QStringLiteral("opis"), boundText(form.Memo2->text()));
     query->setParam(serialParam, boundText(form.Edit6->text()));
     const std::pair<const char*, const QLineEdit*> fields[] = {
         {"marka", form.Edit2}, {"model", form.Edit3}, {"rozmiar", form.Edit4}, {"kolor", form.Edit5},
@@ -67,7 +62,7 @@ QString chosenKindName(const QComboBox* box);
 
 // The two checks of an item's input, in order: a name, then a serial number, each judged trimmed. The
 // first that fails warns and moves the focus to its field; false then.
-bool checkItemInput(QWidget* parent, QPlainTextEdit* name, QLineEdit* serial);
+bool checkItemInput(QWidget* parent, Memo* name, QLineEdit* serial);
 
 // The frame of the program's dialogs: a title and a close button, no minimise or maximise.
 inline constexpr Qt::WindowFlags dialogFrame = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint

@@ -4,15 +4,21 @@
 
 #include "platform/datagrid.h"
 #include "platform/imagebox.h"
+#include "platform/memo.h"
 #include "platform/query.h"
 #include "platform/switch.h"
+#include "register/formtools.h"
 #include "register/main.h"
 #include "ui_main.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +59,9 @@ private slots:
     void oneLineFieldsShowTheStart();
     void saveNeverUndoesAnotherCopysChange_data();
     void saveNeverUndoesAnotherCopysChange();
+    void longTextsShownWholeAndSavedBack_data();
+    void longTextsShownWholeAndSavedBack();
+    void pastedLongTextSavedExactly();
 
 private:
     QStringList shownTexts() const;
@@ -93,11 +102,27 @@ void TestDetails::cleanup()
     m_home.reset();
 }
 
+namespace {
+
+// A text of the given length made of the word, repeated, each copy followed by the separator.
+QString repeated(const QString& word, const QString& separator, qsizetype length)
+{
+    QString text;
+    text.reserve(length + word.size() + separator.size());
+    while (text.size() < length)
+        text += word + separator;
+    text.truncate(length);
+    return text;
+}
+
+
+} // namespace
+
 QStringList TestDetails::shownTexts() const
 {
     QStringList texts;
-    for (QPlainTextEdit* memo : {ui->Memo1, ui->Memo2})
-        texts.append(memo->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'));
+    for (const Memo* memo : {ui->Memo1, ui->Memo2})
+        texts.append(memo->text());
     for (QLineEdit* edit : {ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7, ui->Edit8, ui->Edit9,
                             ui->Edit10, ui->Edit11})
         texts.append(edit->text());
@@ -661,6 +686,74 @@ void TestDetails::saveNeverUndoesAnotherCopysChange()
     expected[0] = u"Nazwa z tej kopii"_s;
     QCOMPARE(storedTexts(id), expected);
     QCOMPARE(m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = ?"_s, {id}).toLongLong(), theirKind);
+}
+
+void TestDetails::longTextsShownWholeAndSavedBack_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+
+    const QString run = repeated(u"Rowerg\u00F3rskiKross"_s, QString(), 200'000);
+    const QString words = repeated(u"Rower g\u00F3rski Kross"_s, u" "_s, 200'000);
+    QTest::newRow("one run of 200,000 letters") << run << u"zwyk\u0142y opis"_s;
+    QTest::newRow("200,000 characters of words") << words << run;
+    QTest::newRow("runs of 1,000 between line breaks") << repeated(QString(1000, u'x'), u"\n"_s, 200'000) << QString();
+    QTest::newRow("no-break spaces, tabs and line breaks of every kind")
+        << repeated(u"kg"_s, u"\u00A0"_s, 3000) + u"\t\n\n"_s + repeated(u"a b"_s, u"\t"_s, 2500)
+        << repeated(u"x"_s, u"\t"_s, 2001) + u"\n\n"_s;
+}
+
+void TestDetails::longTextsShownWholeAndSavedBack()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+
+    m_db->exec(u"UPDATE tvr_data SET nazwa = ?, opis = ? WHERE id = 2"_s, {name, description});
+    m_form->ZQuery1->refresh();
+    m_form->ZQuery1->setCurrentRow(1);
+    QCOMPARE(m_form->ZQuery1->fieldAsInteger(u"id"_s), 2);
+
+    // The whole text is held, in paragraphs short enough to be laid out at once.
+    QCOMPARE(ui->Memo1->text(), name);
+    QCOMPARE(ui->Memo2->text(), description);
+    for (const Memo* memo : {ui->Memo1, ui->Memo2}) {
+        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+            QVERIFY2(block.length() <= Memo::pieceLength + 1, qPrintable(QString::number(block.length())));
+    }
+
+    // A save that touched nothing writes the texts back exactly.
+    startEditing();
+    QTest::mouseClick(ui->Button2, Qt::LeftButton);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    QVERIFY(!ui->ECSwitch1->isChecked());
+    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_data WHERE id = 2"_s).toString(), name);
+    QCOMPARE(m_db->scalar(u"SELECT opis FROM tvr_data WHERE id = 2"_s).toString(), description);
+    QCOMPARE(m_db->scalar(u"SELECT length(nazwa) FROM tvr_data WHERE id = 2"_s).toLongLong(), name.size());
+}
+
+void TestDetails::pastedLongTextSavedExactly()
+{
+    // A million letters without a blank, pasted over the name in edit mode, then one typed in the middle.
+    const QString pasted = QString(1'000'000, u'b');
+    startEditing();
+    QApplication::clipboard()->setText(pasted);
+    ui->Memo1->setFocus();
+    ui->Memo1->selectAll();
+    ui->Memo1->paste();
+    QCOMPARE(ui->Memo1->text(), pasted);
+    QVERIFY(ui->Memo1->document()->blockCount() >= 1000);
+
+    // Pieces of a thousand letters: the five hundredth starts at the letter 500,000.
+    QTextCursor cursor = ui->Memo1->textCursor();
+    cursor.setPosition(ui->Memo1->document()->findBlockByNumber(500).position() + 10);
+    ui->Memo1->setTextCursor(cursor);
+    QTest::keyClick(ui->Memo1, Qt::Key_Space);
+    const QString typed = pasted.left(500'010) + u" "_s + pasted.mid(500'010);
+    QCOMPARE(ui->Memo1->text(), typed);
+
+    QTest::mouseClick(ui->Button2, Qt::LeftButton);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_data WHERE id = 1"_s).toString(), typed);
 }
 
 ZELT_TEST_MAIN(TestDetails)

@@ -5,19 +5,27 @@
 #include "platform/application.h"
 #include "platform/datagrid.h"
 #include "platform/imagebox.h"
+#include "platform/memo.h"
 #include "platform/switch.h"
 #include "platform/database.h"
 #include "platform/filedialog.h"
 #include "platform/query.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +39,9 @@ class TestPlatform : public QObject
 private slots:
     void init();
     void cleanup();
+
+    void memoKeepsLongLinesExactly_data();
+    void memoKeepsLongLinesExactly();
 
     void connectionProperties();
     void connectFailures_data();
@@ -69,6 +80,8 @@ private slots:
 
     void uncaughtExceptionIsShownAndEndsOnlyTheAction();
     void realBoxThroughTheWrapper();
+    void realBoxFitsTheScreen_data();
+    void realBoxFitsTheScreen();
     void recordedBoxes();
     void fileDialogPreset();
     void modalSteps();
@@ -926,6 +939,78 @@ void TestPlatform::realBoxThroughTheWrapper()
     QCOMPARE(answer, QMessageBox::Yes);
 }
 
+void TestPlatform::realBoxFitsTheScreen_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("scrolls");
+
+    const QString name(10'000, u'R');
+    QTest::newRow("short text") << u"Skasować Rower wraz ze zdjęciami?"_s << false;
+    QTest::newRow("10,000 letters without a blank") << u"Skasować "_s + name + u" wraz ze zdjęciami?"_s << true;
+    QTest::newRow("500 lines") << QString(u"Rower górski\n"_s).repeated(500) << true;
+}
+
+void TestPlatform::realBoxFitsTheScreen()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, scrolls);
+
+    // What Qt's own box makes of the same text, shown and measured the same way.
+    QSize plainSize;
+    {
+        QMessageBox plain(QMessageBox::Question, u"Usuwanie"_s, text, QMessageBox::Yes | QMessageBox::No);
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        plainSize = plain.size();
+    }
+
+    struct Seen
+    {
+        bool found = false;
+        QRect frame, screen;
+        QSize size;
+        QList<QRect> buttons;
+        bool scrolled = false;
+        QString text;
+    } seen;
+    QTimer::singleShot(0, this, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen.found = true;
+        seen.frame = box->frameGeometry();
+        seen.screen = box->screen()->availableGeometry();
+        seen.size = box->size();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->isVisible())
+                seen.buttons.append(QRect(button->mapTo(box, QPoint(0, 0)), button->size()));
+        }
+        seen.scrolled = box->findChild<QScrollArea*>() != nullptr;
+        if (auto* label = box->findChild<QLabel*>(u"qt_msgbox_label"_s))
+            seen.text = label->text().remove(QChar(0x200B)); // the breaks it may wrap at
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    QTimer::singleShot(2000, this, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    const QMessageBox::StandardButton answer = MessageBox::show(
+        nullptr, MessageBox::Question, u"Usuwanie"_s, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+
+    QVERIFY(seen.found);
+    QCOMPARE(answer, QMessageBox::Yes); // the click reached the button
+    QCOMPARE(seen.text, text);
+    QVERIFY2(seen.screen.contains(seen.frame),
+             qPrintable(u"box %1x%2 at %3,%4"_s.arg(seen.frame.width()).arg(seen.frame.height()).arg(seen.frame.x())
+                            .arg(seen.frame.y())));
+    QCOMPARE(seen.buttons.size(), 2);
+    for (const QRect& button : std::as_const(seen.buttons))
+        QVERIFY(QRect(QPoint(0, 0), seen.size).contains(button));
+    QCOMPARE(seen.scrolled, scrolls);
+    if (!scrolls)
+        QCOMPARE(seen.size, plainSize);
+}
+
 void TestPlatform::recordedBoxes()
 {
     RecordedBoxes boxes;
@@ -988,6 +1073,133 @@ void TestPlatform::modalSteps()
     ModalSteps none([](QWidget*) {}, 50);
     QTest::qWait(100);
     QVERIFY(!none.ran());
+}
+
+namespace {
+
+// An edit a person makes in a memo: the cursor put at a place of the text, counted in characters of
+// text(), then keys or a paste.
+enum class MemoEdit { None, Type, Enter, ShiftEnter, Backspace, Delete, PasteOverSelection, EnterThenUndo };
+
+// The document position of the character at index of the memo's text; between two pieces of a line it is
+// the start of the later piece.
+int documentPosition(const Memo& memo, qsizetype index)
+{
+    const auto continues = [](const QTextBlock& block) {
+        return block.isValid() && block.blockFormat().boolProperty(QTextFormat::UserProperty + 1);
+    };
+    const QTextDocument* document = memo.document();
+    qsizetype start = 0; // where the paragraph's text starts in text()
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != document->begin() && !continues(block))
+            ++start; // its line feed
+        const qsizetype length = block.length() - 1;
+        if (index < start + length || (index == start + length && !continues(block.next())))
+            return block.position() + int(index - start);
+        start += length;
+    }
+    return document->characterCount() - 1;
+}
+
+} // namespace
+
+void TestPlatform::memoKeepsLongLinesExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<int>("at");      // index into the text
+    QTest::addColumn<int>("selectTo"); // for a paste over a selection
+    QTest::addColumn<QString>("expected");
+
+    QString run(2500, u'a');
+    for (int i = 0; i < run.size(); ++i)
+        run[i] = QChar(u'a' + i % 26);
+    const QString text = u"Opis\n"_s + run + u"\n\u00A0koniec\t"_s;
+    const int firstCut = 5 + 1000; // where the run's second piece starts
+    const auto with = [&](int at, const QString& inserted, int removed = 0) {
+        return QString(text).replace(at, removed, inserted);
+    };
+    QTest::newRow("untouched") << text << int(MemoEdit::None) << 0 << 0 << text;
+    QTest::newRow("typed inside a piece") << text << int(MemoEdit::Type) << firstCut + 10 << 0
+                                          << with(firstCut + 10, u"X"_s);
+    QTest::newRow("typed where a piece starts") << text << int(MemoEdit::Type) << firstCut << 0 << with(firstCut, u"X"_s);
+    QTest::newRow("Enter inside a piece") << text << int(MemoEdit::Enter) << firstCut + 10 << 0
+                                          << with(firstCut + 10, u"\n"_s);
+    QTest::newRow("Enter where a piece starts") << text << int(MemoEdit::Enter) << firstCut << 0
+                                                << with(firstCut, u"\n"_s);
+    QTest::newRow("Shift+Enter") << text << int(MemoEdit::ShiftEnter) << firstCut + 3 << 0
+                                 << with(firstCut + 3, u"\n"_s);
+    QTest::newRow("Backspace where a piece starts") << text << int(MemoEdit::Backspace) << firstCut << 0
+                                                    << with(firstCut - 1, QString(), 1);
+    QTest::newRow("Delete where a piece ends") << text << int(MemoEdit::Delete) << firstCut << 0
+                                               << with(firstCut, QString(), 1);
+    QTest::newRow("Backspace at a real line break") << text << int(MemoEdit::Backspace) << 5 << 0
+                                                    << with(4, QString(), 1);
+    QTest::newRow("a long line pasted over two pieces") << text << int(MemoEdit::PasteOverSelection) << firstCut - 5
+                                                        << firstCut + 1005 << with(firstCut - 5, u"P"_s + QString(3000, u'q') + u"\nQ"_s, 1010);
+    QTest::newRow("Enter undone") << text << int(MemoEdit::EnterThenUndo) << firstCut + 10 << 0 << text;
+    QTest::newRow("carriage returns are line breaks") << u"a\r\nb\rc"_s << int(MemoEdit::None) << 0 << 0
+                                                      << u"a\nb\nc"_s;
+}
+
+void TestPlatform::memoKeepsLongLinesExactly()
+{
+    QFETCH(QString, text);
+    QFETCH(int, edit);
+    QFETCH(int, at);
+    QFETCH(int, selectTo);
+    QFETCH(QString, expected);
+
+    Memo memo;
+    memo.resize(328, 64);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    memo.setText(text);
+    // No paragraph is long enough to stop the window while it is laid out.
+    for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next())
+        QVERIFY(block.length() - 1 <= Memo::pieceLength);
+    QCOMPARE(memo.text(), QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n'));
+
+    QTextCursor cursor(memo.document());
+    cursor.setPosition(documentPosition(memo, at));
+    if (selectTo > 0)
+        cursor.setPosition(documentPosition(memo, selectTo), QTextCursor::KeepAnchor);
+    memo.setTextCursor(cursor);
+    switch (MemoEdit(edit)) {
+    case MemoEdit::None:
+        break;
+    case MemoEdit::Type:
+        QTest::keyClicks(&memo, u"X"_s);
+        break;
+    case MemoEdit::Enter:
+        QTest::keyClick(&memo, Qt::Key_Return);
+        break;
+    case MemoEdit::ShiftEnter:
+        QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
+        break;
+    case MemoEdit::Backspace:
+        QTest::keyClick(&memo, Qt::Key_Backspace);
+        break;
+    case MemoEdit::Delete:
+        // From the end of the earlier piece.
+        cursor.movePosition(QTextCursor::PreviousCharacter);
+        QVERIFY(cursor.atBlockEnd());
+        memo.setTextCursor(cursor);
+        QTest::keyClick(&memo, Qt::Key_Delete);
+        break;
+    case MemoEdit::PasteOverSelection:
+        QApplication::clipboard()->setText(u"P"_s + QString(3000, u'q') + u"\r\nQ"_s);
+        memo.paste();
+        for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next())
+            QVERIFY(block.length() - 1 <= Memo::pieceLength);
+        break;
+    case MemoEdit::EnterThenUndo:
+        QTest::keyClick(&memo, Qt::Key_Return);
+        QCOMPARE(memo.text(), QString(text).insert(at, u'\n'));
+        memo.undo();
+        break;
+    }
+    QCOMPARE(memo.text(), expected);
 }
 
 ZELT_TEST_MAIN(TestPlatform)
