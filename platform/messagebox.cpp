@@ -143,6 +143,17 @@ private:
     }
 };
 
+// Laying out a text of a million letters kept the box from showing for half a minute; a text that long is
+// shown with its middle left out, still known by its start and its end.
+QString shownText(const QString& text)
+{
+    constexpr qsizetype longest = 12'000;
+    constexpr qsizetype end = 1'000;
+    if (text.size() <= longest)
+        return text;
+    return text.left(longest - end) + u" … "_s + text.right(end);
+}
+
 } // namespace
 
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, Icon icon, const QString& title, const QString& text,
@@ -157,7 +168,9 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, Icon icon, const Q
         return defaultButton != QMessageBox::NoButton ? defaultButton : firstButton(buttons);
     }
 
-    FittedBox box(toQt(icon), title, text, buttons, parent);
+    FittedBox box(toQt(icon), title, shownText(text), buttons, parent);
+    // A name that looks like markup is shown as typed.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     const int answer = box.exec();
     // Closing the box by its frame counts as its escape button, or as no answer at all.

@@ -942,23 +942,34 @@ void TestPlatform::realBoxThroughTheWrapper()
 void TestPlatform::realBoxFitsTheScreen_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("scrolls");
 
     const QString name(10'000, u'R');
-    QTest::newRow("short text") << u"Skasować Rower wraz ze zdjęciami?"_s << false;
-    QTest::newRow("10,000 letters without a blank") << u"Skasować "_s + name + u" wraz ze zdjęciami?"_s << true;
-    QTest::newRow("500 lines") << QString(u"Rower górski\n"_s).repeated(500) << true;
+    const QString question = u"Skasować Rower wraz ze zdjęciami?"_s;
+    QTest::newRow("short text") << question << question << false;
+    const QString longQuestion = u"Skasować "_s + name + u" wraz ze zdjęciami?"_s;
+    QTest::newRow("10,000 letters without a blank") << longQuestion << longQuestion << true;
+    const QString lines = QString(u"Rower górski\n"_s).repeated(500);
+    QTest::newRow("500 lines") << lines << lines << true;
+    const QString huge = u"Skasować "_s + QString(1'000'000, u'R') + u" wraz ze zdjęciami?"_s;
+    QTest::newRow("a million letters: the middle left out")
+        << huge << huge.left(11'000) + u" … "_s + huge.right(1'000) << true;
+    const QString markup = u"Skasować <b>Rower</b> &amp; <img src=\"nofo.png\"> wraz ze zdjęciami?"_s;
+    QTest::newRow("markup shown as typed") << markup << markup << false;
 }
 
 void TestPlatform::realBoxFitsTheScreen()
 {
     QFETCH(QString, text);
+    QFETCH(QString, shown);
     QFETCH(bool, scrolls);
 
     // What Qt's own box makes of the same text, shown and measured the same way.
     QSize plainSize;
-    {
+    if (!scrolls) {
         QMessageBox plain(QMessageBox::Question, u"Usuwanie"_s, text, QMessageBox::Yes | QMessageBox::No);
+        plain.setTextFormat(Qt::PlainText);
         plain.show();
         QVERIFY(QTest::qWaitForWindowExposed(&plain));
         plainSize = plain.size();
@@ -972,6 +983,7 @@ void TestPlatform::realBoxFitsTheScreen()
         QList<QRect> buttons;
         bool scrolled = false;
         QString text;
+        Qt::TextFormat format = Qt::AutoText;
     } seen;
     QTimer::singleShot(0, this, [&seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -986,8 +998,10 @@ void TestPlatform::realBoxFitsTheScreen()
                 seen.buttons.append(QRect(button->mapTo(box, QPoint(0, 0)), button->size()));
         }
         seen.scrolled = box->findChild<QScrollArea*>() != nullptr;
-        if (auto* label = box->findChild<QLabel*>(u"qt_msgbox_label"_s))
+        if (auto* label = box->findChild<QLabel*>(u"qt_msgbox_label"_s)) {
             seen.text = label->text().remove(QChar(0x200B)); // the breaks it may wrap at
+            seen.format = label->textFormat();
+        }
         QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
     });
     QTimer::singleShot(2000, this, [] {
@@ -999,7 +1013,8 @@ void TestPlatform::realBoxFitsTheScreen()
 
     QVERIFY(seen.found);
     QCOMPARE(answer, QMessageBox::Yes); // the click reached the button
-    QCOMPARE(seen.text, text);
+    QCOMPARE(seen.text, shown);
+    QCOMPARE(seen.format, Qt::PlainText);
     QVERIFY2(seen.screen.contains(seen.frame),
              qPrintable(u"box %1x%2 at %3,%4"_s.arg(seen.frame.width()).arg(seen.frame.height()).arg(seen.frame.x())
                             .arg(seen.frame.y())));
