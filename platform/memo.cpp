@@ -12,18 +12,23 @@ namespace {
 
 // Marks a paragraph that continues the line of the one before. A block format, unlike a block's user
 // state, stays with the first paragraph when two are joined and is restored by undo.
-constexpr int continuesLine = QTextFormat::UserProperty + 1;
+constexpr int continuesProperty = QTextFormat::UserProperty + 1;
 
-bool continues(const QTextBlock& block)
+// A carriage return, alone or before a line feed, is one line break.
+QString withLineFeeds(QString text)
 {
-    return block.blockFormat().boolProperty(continuesLine);
+    if (text.contains(u'\r')) {
+        text.replace(u"\r\n"_s, u"\n"_s);
+        text.replace(u'\r', u'\n');
+    }
+    return text;
 }
 
 QTextBlockFormat paragraphFormat(bool continuing)
 {
     QTextBlockFormat format;
     if (continuing)
-        format.setProperty(continuesLine, true);
+        format.setProperty(continuesProperty, true);
     return format;
 }
 
@@ -59,13 +64,14 @@ Memo::Memo(QWidget* parent)
 {
 }
 
+bool Memo::continuesLine(const QTextBlock& block)
+{
+    return block.isValid() && block.blockFormat().boolProperty(continuesProperty);
+}
+
 void Memo::setText(const QString& text)
 {
-    QString lines = text;
-    if (lines.contains(u'\r')) {
-        lines.replace(u"\r\n"_s, u"\n"_s);
-        lines.replace(u'\r', u'\n');
-    }
+    const QString lines = withLineFeeds(text);
     QTextDocument* document = this->document();
     // One edit, so that the layout is told once and lays out only what comes into sight; no undo step.
     document->setUndoRedoEnabled(false);
@@ -84,7 +90,7 @@ QString Memo::text() const
     QString text;
     text.reserve(document->characterCount());
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block != document->begin() && !continues(block))
+        if (block != document->begin() && !continuesLine(block))
             text += u'\n';
         text += block.text();
     }
@@ -122,8 +128,10 @@ void Memo::keyPressEvent(QKeyEvent* event)
     // they would in a line that merely wraps there.
     QTextCursor cursor = textCursor();
     if (!isReadOnly() && !cursor.hasSelection() && event->modifiers() == Qt::NoModifier) {
-        const bool back = event->key() == Qt::Key_Backspace && cursor.atBlockStart() && continues(cursor.block());
-        const bool forward = event->key() == Qt::Key_Delete && cursor.atBlockEnd() && continues(cursor.block().next());
+        const bool back =
+            event->key() == Qt::Key_Backspace && cursor.atBlockStart() && continuesLine(cursor.block());
+        const bool forward =
+            event->key() == Qt::Key_Delete && cursor.atBlockEnd() && continuesLine(cursor.block().next());
         if (back || forward) {
             cursor.beginEditBlock();
             for (int i = 0; i < 2; ++i) {
@@ -142,7 +150,7 @@ void Memo::keyPressEvent(QKeyEvent* event)
     QPlainTextEdit::keyPressEvent(event);
     // A new paragraph takes the format of the one it was split from; a typed line break is a real one.
     cursor = textCursor();
-    if (newParagraph && cursor.atBlockStart() && continues(cursor.block())) {
+    if (newParagraph && cursor.atBlockStart() && continuesLine(cursor.block())) {
         cursor.joinPreviousEditBlock();
         cursor.setBlockFormat(paragraphFormat(false));
         cursor.endEditBlock();
@@ -155,9 +163,7 @@ void Memo::insertFromMimeData(const QMimeData* source)
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
-    QString text = source->text();
-    text.replace(u"\r\n"_s, u"\n"_s);
-    text.replace(u'\r', u'\n');
+    const QString text = withLineFeeds(source->text());
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();

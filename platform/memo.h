@@ -4,6 +4,7 @@
 #include <QString>
 
 class QMimeData;
+class QTextBlock;
 class QTextCursor;
 
 // A several-line text field that shows a text of any length at once.
@@ -20,6 +21,9 @@ public:
     explicit Memo(QWidget* parent = nullptr);
 
     static constexpr qsizetype pieceLength = 1000;
+
+    // Whether the paragraph continues the line of the one before it.
+    static bool continuesLine(const QTextBlock& block);
 
     // Shows a stored text; a carriage return, alone or before a line feed, is one line break.
     void setText(const QString& text);

@@ -121,7 +121,8 @@ private:
         setFixedSize(size);
         grid->activate();
         // A window's position is its frame's.
-        move(available.left() + (room.width() - size.width()) / 2, available.top() + (room.height() - size.height()) / 2);
+        move(available.left() + (room.width() - size.width()) / 2,
+             available.top() + (room.height() - size.height()) / 2);
     }
 
     // The text with a zero-width space after every few characters of a long run without a blank, so that the

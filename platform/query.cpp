@@ -3,7 +3,6 @@
 #include "database.h"
 
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QSet>
 
@@ -445,7 +444,7 @@ const QSqlRecord& Query::currentRecord() const
         const QString sql =
             u"SELECT *"_s + fromStatement(m_sql) + u" WHERE "_s + columnName(m_keyField) + u" = "_s + keyParam;
         QSqlQuery query = runStatement(m_connection, sql, params);
-        query.next(); // a row deleted since it was read leaves every field null
+        m_recordStored = query.next(); // a row deleted since it was read leaves every field null
         QSqlRecord record = query.record();
         query.finish();
         m_record = std::move(record);
@@ -475,27 +474,9 @@ std::optional<QSqlRecord> Query::readCurrentRow()
 {
     if (m_current < 0)
         return std::nullopt;
-    if (m_keyField.isEmpty()) {
-        // Every column is held: the row as read.
-        QSqlRecord record;
-        for (int column = 0; column < m_fieldNames.size(); ++column) {
-            QSqlField field(m_fieldNames[column]);
-            field.setValue(value(m_current, column));
-            record.append(field);
-        }
-        return record;
-    }
     m_record.reset();
-    auto params = m_params;
-    params.emplace_back(keyParam, value(m_current, m_keyField));
-    const QString sql =
-        u"SELECT *"_s + fromStatement(m_sql) + u" WHERE "_s + columnName(m_keyField) + u" = "_s + keyParam;
-    QSqlQuery query = runStatement(m_connection, sql, params);
-    const bool stored = query.next();
-    QSqlRecord record = query.record();
-    query.finish();
-    m_record = record;
-    if (!stored)
+    const QSqlRecord& record = currentRecord();
+    if (!m_recordStored)
         return std::nullopt;
     return record;
 }

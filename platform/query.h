@@ -124,8 +124,9 @@ public:
     QVariant field(const QString& name) const;
     QString fieldAsString(const QString& name) const;
     qint64 fieldAsInteger(const QString& name) const;
-    // Every column of the current row as stored now, in one read by key, which the field reads then also
-    // give; none when the query is empty or the row is no longer stored. DatabaseError when the read fails.
+    // Every column of the current row as stored now, in one read by its key field, which the field reads
+    // then also give; none when the query is empty or the row is no longer stored. DatabaseError when the
+    // read fails.
     std::optional<QSqlRecord> readCurrentRow();
 
 signals:
@@ -174,7 +175,8 @@ private:
     QList<QVariantList> m_columns; // one list per field of m_fieldNames, every row read
     QList<RowFilter> m_filters;
     std::vector<int> m_rows; // the rows read that pass the filters, in their order
-    mutable std::optional<QSqlRecord> m_record;
+    mutable std::optional<QSqlRecord> m_record; // the current row read by key
+    mutable bool m_recordStored = false;         // whether that read found the row
 
     struct Pending
     {

@@ -7,11 +7,8 @@
 #include "formtools.h"
 
 #include "platform/database.h"
-#include "platform/imagebox.h"
 #include "platform/messagebox.h"
-#include "platform/pictures.h"
 #include "platform/query.h"
-#include "store/paths.h"
 
 #include <QSqlField>
 
@@ -62,7 +59,7 @@ void TForm1::DataSource1DataChange()
         showCurrentItem();
     } catch (...) {
         // Nothing of the item shown before may stay beside an empty panel.
-        showEmptySlots();
+        forgetShownPhotos();
         throw;
     }
     WypelnijZdjecia();
@@ -73,7 +70,6 @@ void TForm1::showCurrentItem()
     m_kindTouched = false;
     if (ZQuery1->isEmpty()) {
         m_shown.reset();
-        m_shownKindId = 0;
         showItemFields(nullptr, -1);
         return;
     }
@@ -87,12 +83,9 @@ void TForm1::showCurrentItem()
             for (const ItemColumn& column : savedColumns)
                 columnValue(*shown.row, column.column.toString());
         }
-        const qint64 kind = shown.row ? shown.row->value(u"rodzaj_id"_s).toLongLong() : 0;
-        kindName = GetRodzajIdTxt(kind);
-        m_shownKindId = kind;
+        kindName = GetRodzajIdTxt(shown.kindId());
     } catch (...) {
         m_shown.reset();
-        m_shownKindId = 0;
         showItemFields(nullptr, -1);
         throw;
     }
@@ -116,19 +109,6 @@ void TForm1::showItemFields(const QSqlRecord* row, int kindIndex)
     for (const auto& [edit, column] : fields)
         setFieldText(edit, text(column));
     chooseKind(ui->ComboBox1, kindIndex);
-}
-
-void TForm1::showEmptySlots()
-{
-    for (ImageBox* box : thumbnails()) {
-        box->clear();
-        try {
-            box->setImage(pictureCache().fitted(pathIn(FotoDir, u"nofo.png"_s), box->decodeSize()));
-        } catch (const PictureError&) {
-            // A missing placeholder leaves the slot blank; it still counts as empty.
-        }
-        box->setHint(u"nofo.png"_s);
-    }
 }
 
 void TForm1::ECSwitch1Change()
@@ -162,7 +142,7 @@ void TForm1::Button2Click()
         if (!m_shown->row)
             throw DatabaseError(goneMessage);
         // An item whose kind the user left alone keeps it, also when the kind list lacks its name.
-        const qint64 kind = m_kindTouched ? GetRodzajId(chosenKindName(ui->ComboBox1)) : m_shownKindId;
+        const qint64 kind = m_kindTouched ? GetRodzajId(chosenKindName(ui->ComboBox1)) : m_shown->kindId();
 
         ZQueryUpdate->close();
         ZQueryUpdate->clearParams();

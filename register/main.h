@@ -87,7 +87,9 @@ private:
     void showCurrentItem();
     void showItemFields(const QSqlRecord* row, int kindIndex);
     // Every slot shows the placeholder with the empty-slot mark.
-    void showEmptySlots();
+    void showEmptySlots(const QImage& placeholder);
+    // The slots empty, whatever they showed, for a fill that could not read the item.
+    void forgetShownPhotos();
     bool itemStored(qint64 id);
     void showAddItemDialog();
 
@@ -119,10 +121,10 @@ private:
     {
         qint64 id = 0;
         std::optional<QSqlRecord> row;
+        qint64 kindId() const { return row ? row->value(QStringLiteral("rodzaj_id")).toLongLong() : 0; }
     };
     std::optional<ShownItem> m_shown;
-    // The kind shown by the last fill, and whether the user has picked or typed in the kind box since.
-    qint64 m_shownKindId = 0;
+    // Whether the user has picked or typed in the kind box since the last fill.
     bool m_kindTouched = false;
     // The thumbnail on which the photo menu was last opened.
     QPointer<QWidget> m_popupControl;

@@ -156,10 +156,7 @@ void TForm1::WypelnijZdjecia()
     const QString folder = itemFolder(id);
     const QSize size = boxes[0]->decodeSize();
     const QImage placeholder = pictureCache().fitted(pathIn(FotoDir, emptyMark), size);
-    for (ImageBox* box : boxes) {
-        box->setImage(placeholder);
-        box->setHint(emptyMark);
-    }
+    showEmptySlots(placeholder);
 
     const QString saved = ZQuery2->sql();
     ZQuery2->close();
@@ -200,6 +197,25 @@ void TForm1::WypelnijZdjecia()
     }
     if (!failures.isEmpty())
         throw PictureError(failures.join(u'\n'));
+}
+
+void TForm1::showEmptySlots(const QImage& placeholder)
+{
+    for (ImageBox* box : thumbnails()) {
+        box->setImage(placeholder);
+        box->setHint(emptyMark);
+    }
+}
+
+void TForm1::forgetShownPhotos()
+{
+    // A placeholder that cannot be read leaves the slots blank; they still count as empty.
+    QImage placeholder;
+    try {
+        placeholder = pictureCache().fitted(pathIn(FotoDir, emptyMark), thumbnails()[0]->decodeSize());
+    } catch (const PictureError&) {
+    }
+    showEmptySlots(placeholder);
 }
 
 ImageBox* TForm1::popupThumbnail() const

@@ -1057,7 +1057,8 @@ void TestPhotos::notARegularFile()
         const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].icon, MessageBox::Critical);
-        QVERIFY2(boxes[0].text.startsWith(u"Nie można odczytać obrazu \""_s + picked + u'"'), qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.startsWith(u"Nie można odczytać obrazu \""_s + picked + u'"'),
+                 qPrintable(boxes[0].text));
     }
     QCOMPARE(FileDialog::takeShown().size(), 2);
     QCOMPARE(rows(), QStringList{u"red.png@1"_s});

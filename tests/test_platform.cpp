@@ -1100,9 +1100,7 @@ enum class MemoEdit { None, Type, Enter, ShiftEnter, Backspace, Delete, PasteOve
 // the start of the later piece.
 int documentPosition(const Memo& memo, qsizetype index)
 {
-    const auto continues = [](const QTextBlock& block) {
-        return block.isValid() && block.blockFormat().boolProperty(QTextFormat::UserProperty + 1);
-    };
+    const auto continues = &Memo::continuesLine;
     const QTextDocument* document = memo.document();
     qsizetype start = 0; // where the paragraph's text starts in text()
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
@@ -1137,7 +1135,8 @@ void TestPlatform::memoKeepsLongLinesExactly_data()
     QTest::newRow("untouched") << text << int(MemoEdit::None) << 0 << 0 << text;
     QTest::newRow("typed inside a piece") << text << int(MemoEdit::Type) << firstCut + 10 << 0
                                           << with(firstCut + 10, u"X"_s);
-    QTest::newRow("typed where a piece starts") << text << int(MemoEdit::Type) << firstCut << 0 << with(firstCut, u"X"_s);
+    QTest::newRow("typed where a piece starts") << text << int(MemoEdit::Type) << firstCut << 0
+                                                << with(firstCut, u"X"_s);
     QTest::newRow("Enter inside a piece") << text << int(MemoEdit::Enter) << firstCut + 10 << 0
                                           << with(firstCut + 10, u"\n"_s);
     QTest::newRow("Enter where a piece starts") << text << int(MemoEdit::Enter) << firstCut << 0
@@ -1150,8 +1149,9 @@ void TestPlatform::memoKeepsLongLinesExactly_data()
                                                << with(firstCut, QString(), 1);
     QTest::newRow("Backspace at a real line break") << text << int(MemoEdit::Backspace) << 5 << 0
                                                     << with(4, QString(), 1);
-    QTest::newRow("a long line pasted over two pieces") << text << int(MemoEdit::PasteOverSelection) << firstCut - 5
-                                                        << firstCut + 1005 << with(firstCut - 5, u"P"_s + QString(3000, u'q') + u"\nQ"_s, 1010);
+    QTest::newRow("a long line pasted over two pieces")
+        << text << int(MemoEdit::PasteOverSelection) << firstCut - 5 << firstCut + 1005
+        << with(firstCut - 5, u"P"_s + QString(3000, u'q') + u"\nQ"_s, 1010);
     QTest::newRow("Enter undone") << text << int(MemoEdit::EnterThenUndo) << firstCut + 10 << 0 << text;
     QTest::newRow("carriage returns are line breaks") << u"a\r\nb\rc"_s << int(MemoEdit::None) << 0 << 0
                                                       << u"a\nb\nc"_s;
