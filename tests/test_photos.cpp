@@ -162,8 +162,6 @@ private slots:
     void failedRow();
     void itemDeletedMeanwhile_data();
     void itemDeletedMeanwhile();
-    void notARegularFile_data();
-    void notARegularFile();
     void fileSizeLimit();
     void emptyListWritesNothing_data();
     void emptyListWritesNothing();
@@ -629,37 +627,61 @@ void TestPhotos::nameAnotherSlotUses()
     QVERIFY(m_form->ui->MenuItem11->isEnabled()); // never counted as an empty slot
 }
 
+// What stands at the path picked in the file dialog.
+enum class Picked { File, Pipe, Device, Folder };
+
 void TestPhotos::notAPicture_data()
 {
-    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("picked");
+    QTest::addColumn<QByteArray>("content"); // of a file
 
-    QTest::newRow("a text file named .jpg") << QByteArray("Lista zakupów: chleb, mleko\n");
-    QTest::newRow("a zero-byte .jpg") << QByteArray();
-    QTest::newRow("a PNG of 30000 by 30000 pixels") << hugePng();
+    QTest::newRow("a text file named .jpg") << int(Picked::File) << QByteArray("Lista zakupów: chleb, mleko\n");
+    QTest::newRow("a zero-byte .jpg") << int(Picked::File) << QByteArray();
+    QTest::newRow("a PNG of 30000 by 30000 pixels") << int(Picked::File) << hugePng();
+    // Opening a pipe would wait for a writer, and a device may never end: neither is read.
+    QTest::newRow("a named pipe") << int(Picked::Pipe) << QByteArray();
+    QTest::newRow("a device") << int(Picked::Device) << QByteArray();
+    QTest::newRow("a folder") << int(Picked::Folder) << QByteArray();
 }
 
 void TestPhotos::notAPicture()
 {
+    QFETCH(int, picked);
     QFETCH(QByteArray, content);
 
-    QFile file(outside(u"zdjecie.jpg"_s));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
+    QString path = outside(u"zdjecie.jpg"_s);
+    switch (Picked(picked)) {
+    case Picked::File: {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        break;
+    }
+    case Picked::Pipe:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        break;
+    case Picked::Device:
+        path = u"/dev/null"_s;
+        break;
+    case Picked::Folder:
+        QVERIFY(QDir().mkdir(path));
+        break;
+    }
     addRow(u"red.png"_s, 1);
     refill();
     for (const bool replacing : {false, true}) {
         openMenuOn(replacing ? 1 : 2);
-        FileDialog::setNextFileName(outside(u"zdjecie.jpg"_s));
+        FileDialog::setNextFileName(path);
         choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
         const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].icon, MessageBox::Critical);
-        QVERIFY2(boxes[0].text.contains(outside(u"zdjecie.jpg"_s)), qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.startsWith(u"Nie można odczytać obrazu \""_s + path + u'"'),
+                 qPrintable(boxes[0].text));
     }
     QCOMPARE(FileDialog::takeShown().size(), 2);
     QCOMPARE(rows(), QStringList{u"red.png@1"_s});
-    QCOMPARE(folderFiles(), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
+    QCOMPARE(entriesOf(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
     QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
     QCOMPARE(slotBox(2)->hint(), u"nofo.png"_s);
 }
@@ -1026,45 +1048,6 @@ void TestPhotos::itemDeletedMeanwhile()
     // The next new item takes the id again, and finds no photo of this edit.
     QCOMPARE(addItem(*m_db, u"Laptop"_s), qint64(2));
     QVERIFY(!rows(2).contains(u"yellow.png@"_s + QString::number(slot)));
-}
-
-void TestPhotos::notARegularFile_data()
-{
-    QTest::addColumn<QString>("kind");
-
-    QTest::newRow("a named pipe") << u"pipe"_s;
-    QTest::newRow("a device") << u"device"_s;
-    QTest::newRow("a folder") << u"folder"_s;
-}
-
-void TestPhotos::notARegularFile()
-{
-    QFETCH(QString, kind);
-
-    QString picked = outside(u"zdjecie.jpg"_s);
-    if (kind == u"pipe"_s)
-        QCOMPARE(::mkfifo(QFile::encodeName(picked).constData(), 0644), 0); // opening it would wait for a writer
-    else if (kind == u"folder"_s)
-        QVERIFY(QDir().mkdir(picked));
-    else
-        picked = u"/dev/null"_s;
-    addRow(u"red.png"_s, 1);
-    refill();
-    for (const bool replacing : {false, true}) {
-        openMenuOn(replacing ? 1 : 2);
-        FileDialog::setNextFileName(picked);
-        choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
-        const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].icon, MessageBox::Critical);
-        QVERIFY2(boxes[0].text.startsWith(u"Nie można odczytać obrazu \""_s + picked + u'"'),
-                 qPrintable(boxes[0].text));
-    }
-    QCOMPARE(FileDialog::takeShown().size(), 2);
-    QCOMPARE(rows(), QStringList{u"red.png@1"_s});
-    QCOMPARE(entriesOf(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
-    QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
-    QCOMPARE(slotBox(2)->hint(), u"nofo.png"_s);
 }
 
 void TestPhotos::fileSizeLimit()
