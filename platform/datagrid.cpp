@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QItemSelectionModel>
 #include <QStyledItemDelegate>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -34,9 +35,10 @@ QueryModel::QueryModel(Query* query, QList<GridColumn> columns, QObject* parent)
     });
     connectGuarded(query, &Query::currentRowChanged, this, [this](int row) { markCurrentRow(row); });
     connectGuarded(query, &QObject::destroyed, this, [this] { dropQuery(); });
-    // One row's change touches that row alone.
+    // One row's change touches that row alone, its mark included: it may have come or gone out of edit.
     connectGuarded(query, &Query::rowValuesChanged, this, [this](int row) {
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        emit headerDataChanged(Qt::Vertical, row, row);
     });
     connectGuarded(query, &Query::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
     connectGuarded(query, &Query::rowInserted, this, [this](int row) {
@@ -79,6 +81,27 @@ void QueryModel::markCurrentRow(int row)
         emit headerDataChanged(Qt::Vertical, old, old);
     if (row >= 0 && row < rowCount())
         emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+void QueryModel::setTyping(bool typing)
+{
+    if (std::exchange(m_typing, typing) != typing && m_markedRow >= 0 && m_markedRow < rowCount())
+        emit headerDataChanged(Qt::Vertical, m_markedRow, m_markedRow);
+}
+
+QString QueryModel::rowMark(int row) const
+{
+    if (row != m_markedRow || !m_query)
+        return {};
+    switch (m_query->rowState()) {
+    case Query::RowState::Insert:
+        return u"✱"_s;
+    case Query::RowState::Edit:
+        return u"✎"_s;
+    case Query::RowState::Browse:
+        break;
+    }
+    return m_typing ? u"✎"_s : u"▶"_s;
 }
 
 int QueryModel::rowCount(const QModelIndex& parent) const
@@ -125,7 +148,7 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
         return {};
     }
     if (role == Qt::DisplayRole)
-        return section == m_markedRow ? u"▶"_s : QString();
+        return rowMark(section);
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     return {};
@@ -159,20 +182,98 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
     return true;
 }
 
+// The grid's cursor and the marks of its selection commands. A move of the cursor is asked for first, so
+// that one the grid refuses never happens, not even for a moment. The view's own clicks and keys change no
+// marks, only the grid's commands do: the current cell is drawn apart from them.
+class MarkedRows : public QItemSelectionModel
+{
+public:
+    MarkedRows(QAbstractItemModel* model, std::function<bool(const QModelIndex&)> mayMove, QObject* parent)
+        : QItemSelectionModel(model, parent)
+        , m_mayMove(std::move(mayMove))
+    {
+    }
+
+    void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override
+    {
+        if (index != currentIndex() && !m_mayMove(index))
+            return;
+        QItemSelectionModel::setCurrentIndex(index, command);
+    }
+
+    void mark(const QItemSelection& cells, SelectionFlags command)
+    {
+        const QScopedValueRollback marking(m_marking, true);
+        QItemSelectionModel::select(cells, command);
+    }
+    void clearMarks() { mark({}, Clear); }
+
+    void select(const QModelIndex& index, SelectionFlags command) override
+    {
+        if (m_marking)
+            QItemSelectionModel::select(index, command);
+    }
+    void select(const QItemSelection& selection, SelectionFlags command) override
+    {
+        if (m_marking)
+            QItemSelectionModel::select(selection, command);
+    }
+
+private:
+    std::function<bool(const QModelIndex&)> m_mayMove;
+    bool m_marking = false;
+};
+
 namespace {
 
-// The cell editor of an editable grid: a plain line without length limit. Tab ends the edit and leaves
-// the grid, as it does outside the editor.
-class CellDelegate : public QStyledItemDelegate
+// The current cell in the highlight, marked rows in a lighter shade of it, so that the current cell stands
+// out among them.
+class GridDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const auto* view = qobject_cast<const QAbstractItemView*>(option->widget);
+        if (view && index == view->currentIndex()) {
+            option->state |= QStyle::State_Selected;
+            return;
+        }
+        if (!(option->state & QStyle::State_Selected))
+            return;
+        const QColor highlight = option->palette.color(QPalette::Active, QPalette::Highlight);
+        const QColor base = option->palette.color(QPalette::Active, QPalette::Base);
+        constexpr float share = 0.35f;
+        const QColor shade = QColor::fromRgbF(base.redF() + (highlight.redF() - base.redF()) * share,
+                                              base.greenF() + (highlight.greenF() - base.greenF()) * share,
+                                              base.blueF() + (highlight.blueF() - base.blueF()) * share);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            option->palette.setColor(group, QPalette::Highlight, shade);
+            option->palette.setColor(group, QPalette::HighlightedText, option->palette.color(group, QPalette::Text));
+        }
+    }
+};
+
+// The cell editor of an editable grid: a plain line without length limit. Tab ends the edit and leaves
+// the grid, as it does outside the editor; Insert ends it and inserts a row.
+class CellDelegate : public GridDelegate
+{
+public:
+    CellDelegate(std::function<void()> typed, QObject* parent)
+        : GridDelegate(parent)
+        , m_typed(std::move(typed))
+    {
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* editor = new QLineEdit(parent);
         editor->setMaxLength(std::numeric_limits<int>::max());
         editor->setFrame(false);
+        QObject::connect(editor, &QLineEdit::textEdited, editor, [typed = m_typed] { typed(); });
         return editor;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -187,20 +288,36 @@ public:
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-                auto* editor = static_cast<QWidget*>(object);
-                QWidget* grid = editor->parentWidget() ? editor->parentWidget()->parentWidget() : nullptr;
-                emit commitData(editor);
-                emit closeEditor(editor, NoHint);
-                if (grid)
-                    QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-                return true;
+        if (event->type() != QEvent::KeyPress)
+            return GridDelegate::eventFilter(object, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* editor = static_cast<QWidget*>(object);
+        QWidget* grid = editor->parentWidget() ? editor->parentWidget()->parentWidget() : nullptr;
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            emit commitData(editor);
+            emit closeEditor(editor, NoHint);
+            if (grid)
+                QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, key->key(), Qt::NoModifier));
+            return true;
+        case Qt::Key_Insert: {
+            // In every combination: Shift+Insert and Ctrl+Insert are not the editor's paste and copy here.
+            emit commitData(editor);
+            emit closeEditor(editor, NoHint);
+            if (grid) {
+                QKeyEvent insert(QEvent::KeyPress, key->key(), key->modifiers());
+                QCoreApplication::sendEvent(grid, &insert);
             }
+            return true;
         }
-        return QStyledItemDelegate::eventFilter(object, event);
+        default:
+            return GridDelegate::eventFilter(object, event);
+        }
     }
+
+private:
+    std::function<void()> m_typed;
 };
 
 } // namespace
@@ -238,7 +355,11 @@ DataGrid::DataGrid(QWidget* parent)
     rows->setMinimumSectionSize(fontMetrics().height() + 2);
     rows->setSectionsClickable(false);
     rows->setHighlightSections(false);
-    rows->setFixedWidth(fontMetrics().horizontalAdvance(u"▶"_s) + 8);
+    int markWidth = 0;
+    for (const QString& mark : {u"▶"_s, u"✎"_s, u"✱"_s})
+        markWidth = std::max(markWidth, fontMetrics().horizontalAdvance(mark));
+    rows->setFixedWidth(markWidth + 8);
+    setItemDelegate(new GridDelegate(this));
 
     // The current cell stays visible while the focus is elsewhere.
     QPalette pal = palette();
@@ -265,6 +386,10 @@ void DataGrid::setDataSource(Query* query, const QList<GridColumn>& columns, con
     m_model = new QueryModel(query, columns, this);
     m_model->setEditable(m_editable);
     setModel(m_model);
+    QItemSelectionModel* made = selectionModel();
+    m_marks = new MarkedRows(m_model, [this](const QModelIndex& to) { return mayMoveTo(to); }, this);
+    setSelectionModel(m_marks);
+    delete made;
     delete oldSelection;
     delete oldModel;
     m_header->setBoxCount(int(columns.size()));
@@ -283,16 +408,13 @@ void DataGrid::setDataSource(Query* query, const QList<GridColumn>& columns, con
     });
     // Moving the query runs the handlers of its own signals, which may fail.
     connectGuarded(selectionModel(), &QItemSelectionModel::currentChanged, this,
-                   [this](const QModelIndex& current, const QModelIndex& previous) {
+                   [this](const QModelIndex& current, const QModelIndex&) {
                        if (m_following || !current.isValid() || !m_query)
                            return;
-                       if (previous.isValid() && previous.row() != current.row() && !leavePendingRow(current.row())) {
-                           // The row could not be written: the cursor stays on it.
-                           const QScopedValueRollback following(m_following, true);
-                           setCurrentIndex(m_model->index(m_query->currentRow(), previous.column()));
-                           return;
-                       }
-                       m_query->setCurrentRow(currentIndex().row());
+                       m_query->setCurrentRow(current.row());
+                       // A plain click or key starts the marks afresh; with Ctrl held they stay.
+                       if (m_plainMove)
+                           m_marks->clearMarks();
                    });
     followQuery(query->currentRow());
 }
@@ -356,8 +478,16 @@ void DataGrid::setEditable(bool editable)
     setEditTriggers(editable ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                                    | QAbstractItemView::EditKeyPressed
                              : QAbstractItemView::NoEditTriggers);
-    if (editable && !dynamic_cast<CellDelegate*>(itemDelegate()))
-        setItemDelegate(new CellDelegate(this));
+    if (editable && !dynamic_cast<CellDelegate*>(itemDelegate())) {
+        QAbstractItemDelegate* old = itemDelegate();
+        setItemDelegate(new CellDelegate(
+            [this] {
+                if (m_model)
+                    m_model->setTyping(true);
+            },
+            this));
+        delete old;
+    }
 }
 
 void DataGrid::finishEditor()
@@ -389,6 +519,16 @@ bool DataGrid::writePendingRow()
     return true;
 }
 
+bool DataGrid::mayMoveTo(const QModelIndex& to)
+{
+    const QModelIndex from = currentIndex();
+    if (m_following || !m_query || !to.isValid() || !from.isValid() || from.row() == to.row())
+        return true;
+    bool may = false; // an action that failed keeps the cursor where it is
+    guarded([&] { may = leavePendingRow(to.row()); });
+    return may;
+}
+
 bool DataGrid::leavePendingRow(int toRow)
 {
     const int pending = m_query->pendingRow();
@@ -407,9 +547,18 @@ bool DataGrid::leavePendingRow(int toRow)
 
 bool DataGrid::editKey(QKeyEvent* event)
 {
-    if (!m_editable || !m_query || state() == QAbstractItemView::EditingState)
+    if (!m_editable || !m_query)
         return false;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (state() == QAbstractItemView::EditingState) {
+        // The editor's own keys, but for Down on the last row, which ends the edit and then does what it does
+        // outside (Insert comes here from the editor once that has closed; Up and Down elsewhere move the
+        // cursor, which ends the edit too).
+        const bool lastRow = m_query->currentRow() == m_query->rowCount() - 1;
+        if (event->key() != Qt::Key_Down || modifiers != Qt::NoModifier || !lastRow)
+            return false;
+        finishEditor();
+    }
     const int current = m_query->currentRow();
     const bool untouchedNew = m_query->rowState() == Query::RowState::Insert && !m_query->isModified();
     const bool lastRow = current >= 0 && current == m_query->rowCount() - 1;
@@ -452,14 +601,12 @@ bool DataGrid::editKey(QKeyEvent* event)
             m_query->setCurrentRow(current - 1);
         return true;
     case Qt::Key_Delete:
-        if (modifiers == Qt::ControlModifier && untouchedNew) {
-            m_query->cancel(); // nothing to ask about
-        } else if (modifiers == Qt::ControlModifier && !m_query->isEmpty()) {
+        if (modifiers == Qt::ControlModifier && !m_query->isEmpty()) {
             const Query::RowState state = m_query->rowState();
             const bool yes = MessageBox::show(this, MessageBox::Question, u"Confirmation"_s, u"Delete record?"_s,
                                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
                 == QMessageBox::Ok;
-            // The box took the focus meanwhile; only the row that was asked about is deleted.
+            // Only the row that was asked about is deleted, should anything have moved the cursor meanwhile.
             if (yes && m_query->currentRow() == current && m_query->rowState() == state)
                 m_query->deleteRow();
         }
@@ -482,6 +629,9 @@ void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 void DataGrid::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
+    // Another window taking the focus, the grid's own question among them, is not leaving the grid.
+    if (event->reason() == Qt::ActiveWindowFocusReason)
+        return;
     guarded([this] {
         if (!m_editable || !m_query || state() == QAbstractItemView::EditingState)
             return;
@@ -494,8 +644,25 @@ void DataGrid::focusOutEvent(QFocusEvent* event)
     });
 }
 
+void DataGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QScopedValueRollback plain(m_plainMove, !(event->modifiers() & Qt::ControlModifier));
+    QTableView::mousePressEvent(event);
+    // A plain click on the current cell starts the marks afresh as well.
+    if (m_plainMove && m_marks && currentIndex().isValid() && indexAt(event->position().toPoint()) == currentIndex())
+        m_marks->clearMarks();
+}
+
+void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    if (m_model)
+        m_model->setTyping(false);
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {
+    const QScopedValueRollback plain(m_plainMove, !(event->modifiers() & Qt::ControlModifier));
     bool handled = true; // a key whose action failed is still the grid's
     guarded([&] { handled = editKey(event); });
     if (handled) {
@@ -513,7 +680,7 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
 
 void DataGrid::run(Command command)
 {
-    // The selection commands never touch the current cell: it is the current item.
+    // The selection commands mark rows and leave the current cell, which is the current item, where it is.
     const QItemSelection all = m_model && m_model->rowCount() > 0 && m_model->columnCount() > 0
                                    ? QItemSelection(m_model->index(0, 0),
                                                     m_model->index(m_model->rowCount() - 1, m_model->columnCount() - 1))
@@ -536,16 +703,16 @@ void DataGrid::run(Command command)
         setQuickFilterShown(false);
         break;
     case Command::SelectAll:
-        selectionModel()->select(all, QItemSelectionModel::Select);
+        m_marks->mark(all, QItemSelectionModel::Select);
         break;
     case Command::Copy:
         copyCurrentValue();
         break;
     case Command::DeselectAll:
-        selectionModel()->clearSelection();
+        m_marks->clearMarks();
         break;
     case Command::InvertSelection:
-        selectionModel()->select(all, QItemSelectionModel::Toggle);
+        m_marks->mark(all, QItemSelectionModel::Toggle);
         break;
     case Command::FitColumns:
         resizeColumnsToContents();
@@ -677,20 +844,31 @@ void DataGrid::setQuickFilterShown(bool shown)
     if (!shown && m_query && m_query->isOpen() && !writePendingRow())
         return;
     m_header->setFiltersShown(shown);
+    if (!shown)
+        m_filterChoices.clear();
     if (!shown && m_query)
         m_query->setFilters({});
 }
 
 void DataGrid::applyQuickFilter()
 {
-    if (!m_query || !m_model || !writePendingRow())
+    if (!m_query || !m_model)
         return;
+    if (!writePendingRow()) {
+        // Not taken: the boxes show the filters still in force.
+        for (int column = 0; column < m_header->boxCount(); ++column)
+            m_header->box(column)->setChoice(m_filterChoices.value(column));
+        return;
+    }
     QList<RowFilter> filters;
+    QList<QuickFilterChoice> choices;
     for (int column = 0; column < m_header->boxCount(); ++column) {
-        if (auto filter = m_header->box(column)->choice().filterOn(m_model->columns().value(column).field))
+        choices.append(m_header->box(column)->choice());
+        if (auto filter = choices.last().filterOn(m_model->columns().value(column).field))
             filters.append(*filter);
     }
     m_query->setFilters(filters);
+    m_filterChoices = choices;
     setFocus();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "griddialogs.h"
+#include "gridfilter.h"
 #include "query.h"
 
 #include <QAbstractTableModel>
@@ -9,7 +10,7 @@
 #include <QString>
 #include <QTableView>
 
-class FilterHeader;
+class MarkedRows;
 
 struct GridColumn
 {
@@ -18,8 +19,8 @@ struct GridColumn
     int width = -1; // -1: the grid's default
 };
 
-// The rows of a Query as a table; the vertical header marks the current row. A query that is destroyed
-// reads as no rows.
+// The rows of a Query as a table; the vertical header marks the current row with its state: "▶" at rest,
+// "✎" while it holds unsaved changes, "✱" when it is a new row. A query that is destroyed reads as no rows.
 class QueryModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
 
     void setEditable(bool editable) { m_editable = editable; }
     bool isEditable() const { return m_editable; }
+    // Whether the open cell editor holds typed text that the row does not have yet.
+    void setTyping(bool typing);
 
     const QList<GridColumn>& columns() const { return m_columns; }
     // The query's kept column under a grid column, -1 when the query lacks its field.
@@ -50,12 +53,14 @@ private:
     void mapColumns();
     void markCurrentRow(int row);
     void dropQuery();
+    QString rowMark(int row) const;
 
     QPointer<Query> m_query;
     QList<GridColumn> m_columns;
     QList<int> m_keptColumn; // per grid column, its place among the query's fields, -1 when absent
     int m_markedRow = -1;
     bool m_editable = false;
+    bool m_typing = false;
 };
 
 // A grid over a Query: title row, row indicator, lines between cells, columns the user may resize and
@@ -64,11 +69,14 @@ private:
 // Read-only, it only browses: no key edits, inserts or deletes a row. Editable, typing or Enter opens the
 // cell's editor, Escape undoes the row, Insert inserts a row, Down on the last row appends one, Up or
 // Down or leaving the grid drops a new row left untouched, Ctrl+Delete deletes the row after a question;
-// a changed row is written when the cursor leaves it, and when that fails the cursor stays.
+// a changed row is written when the cursor leaves it, and when that fails the cursor stays. Inside the
+// cell editor Insert and Down on the last row end the edit first.
 // Its own key strokes, while it has the focus:
-// Ctrl+F find, Ctrl+W columns, Ctrl+Q / Ctrl+H show / hide the quick filter, Ctrl+A select all, Ctrl+C
-// copy the current cell's value, Ctrl+Insert deselect all, Ctrl+Print invert the selection,
-// Ctrl+Execute fit the column widths. Ctrl+T and Ctrl+S (filter and sort dialogs) open nothing: these
+// Ctrl+F find, Ctrl+W columns, Ctrl+Q / Ctrl+H show / hide the quick filter, Ctrl+A mark all rows, Ctrl+C
+// copy the current cell's value, Ctrl+Insert unmark all, Ctrl+Print invert the marks, Ctrl+Execute fit
+// the column widths. The marks are the selection model's; the current cell is drawn apart from them, in
+// the highlight with its focus frame, marked rows in a lighter shade. A click or move key without Ctrl
+// clears the marks. Ctrl+T and Ctrl+S (filter and sort dialogs) open nothing: these
 // grids allow no filter dialog, and the lists they show cannot be sorted.
 class DataGrid : public QTableView
 {
@@ -104,6 +112,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void focusOutEvent(QFocusEvent* event) override;
     // A cell partly in sight is not scrolled to sideways: a current cell a little wider than the space
     // left would push the first column's text out of sight.
@@ -141,6 +151,8 @@ private:
     // The editable grid's own keys; true when the key was one of them.
     bool editKey(QKeyEvent* event);
     void finishEditor();
+    // Whether the cursor may go to the cell: the row it leaves is written or dropped first.
+    bool mayMoveTo(const QModelIndex& to);
     // Leaving the pending row for another: drops an untouched new row, writes a changed one. False when
     // the cursor must stay.
     bool leavePendingRow(int toRow);
@@ -148,7 +160,10 @@ private:
 
     QPointer<Query> m_query;
     QueryModel* m_model = nullptr;
+    MarkedRows* m_marks = nullptr; // the selection model
     FilterHeader* m_header;
     FindOptions m_lastFind;
+    QList<QuickFilterChoice> m_filterChoices; // per column, those in force
     bool m_following = false;
+    bool m_plainMove = false; // a click or key without Ctrl is moving the cursor
 };

@@ -80,6 +80,8 @@ private slots:
     void quickFilterStaysThroughTheSearch();
     void currentRowStaysInSight();
     void saveThatFailsTheFilter();
+    void failedFillKeepsOneRowHighlighted_data();
+    void failedFillKeepsOneRowHighlighted();
 
 private:
     QList<qint64> listedIds() const;
@@ -259,39 +261,58 @@ void TestGrid::dialogStrokes()
 void TestGrid::selectionCommandsKeepTheCurrentRow_data()
 {
     QTest::addColumn<Keys>("keys");
-    QTest::addColumn<int>("selected"); // cells; -1: every cell but the current one
-    const int all = 7 * 3;
+    QTest::addColumn<QList<int>>("marked");
+    QTest::addColumn<int>("current");
+    const QList<int> all{0, 1, 2, 3, 4, 5, 6};
     const auto ctrl = [](Qt::Key key) { return Qt::ControlModifier | key; };
 
-    QTest::newRow("Ctrl+A selects all") << Keys{ctrl(Qt::Key_A)} << all;
-    QTest::newRow("Ctrl+Insert deselects all") << Keys{ctrl(Qt::Key_A), ctrl(Qt::Key_Insert)} << 0;
-    QTest::newRow("Ctrl+Print inverts all to none") << Keys{ctrl(Qt::Key_A), ctrl(Qt::Key_Print)} << 0;
-    QTest::newRow("Ctrl+Print inverts the current cell") << Keys{ctrl(Qt::Key_Print)} << -1;
-    QTest::newRow("Ctrl+Print twice") << Keys{ctrl(Qt::Key_Print), ctrl(Qt::Key_Print)} << 1;
-    QTest::newRow("Ctrl+Insert, then Ctrl+Print") << Keys{ctrl(Qt::Key_Insert), ctrl(Qt::Key_Print)} << all;
+    QTest::newRow("Ctrl+A marks all") << Keys{ctrl(Qt::Key_A)} << all << 3;
+    QTest::newRow("Ctrl+Insert unmarks all") << Keys{ctrl(Qt::Key_A), ctrl(Qt::Key_Insert)} << QList<int>() << 3;
+    QTest::newRow("Ctrl+Print inverts none to all") << Keys{ctrl(Qt::Key_Print)} << all << 3;
+    QTest::newRow("Ctrl+Print inverts all to none") << Keys{ctrl(Qt::Key_A), ctrl(Qt::Key_Print)} << QList<int>()
+                                                    << 3;
+    QTest::newRow("Ctrl+Print twice") << Keys{ctrl(Qt::Key_Print), ctrl(Qt::Key_Print)} << QList<int>() << 3;
+    QTest::newRow("Ctrl+Home keeps the marks") << Keys{ctrl(Qt::Key_Print), ctrl(Qt::Key_Home)} << all << 0;
+    QTest::newRow("a plain move clears them") << Keys{ctrl(Qt::Key_A), Qt::Key_Down} << QList<int>() << 4;
 }
 
 void TestGrid::selectionCommandsKeepTheCurrentRow()
 {
     QFETCH(Keys, keys);
-    QFETCH(int, selected);
-    m_list->setCurrentRow(3);
-    const QModelIndex current = m_grid->currentIndex();
-    QCOMPARE(m_grid->selectionModel()->selectedIndexes(), QModelIndexList{current});
-    QSignalSpy changes(m_list, &Query::dataChanged);
+    QFETCH(QList<int>, marked);
+    QFETCH(int, current);
+    m_grid->setCurrentIndex(m_grid->model()->index(3, 1));
+    QCOMPARE(highlightedRows(m_grid, 1), QList<int>{3});
 
     pressAll(keys);
-    const QModelIndexList cells = m_grid->selectionModel()->selectedIndexes();
-    if (selected < 0) {
-        QCOMPARE(cells.size(), 7 * 3 - 1);
-        QVERIFY(!cells.contains(current));
-    } else {
-        QCOMPARE(cells.size(), selected);
+    QList<int> markedRows;
+    for (const QModelIndex& row : m_grid->selectionModel()->selectedRows())
+        markedRows.append(row.row());
+    std::sort(markedRows.begin(), markedRows.end());
+    QCOMPARE(markedRows, marked);
+    QCOMPARE(m_grid->currentIndex().row(), current);
+    QCOMPARE(m_list->currentRow(), current);
+
+    // Both seen at once: the current cell in the highlight, the other marked rows in a shade apart from it
+    // and from the unmarked rows.
+    const QPalette palette = m_grid->palette();
+    const QList<QColor> colours = cellColours(m_grid, m_grid->currentIndex().column());
+    for (int row = 0; row < colours.size(); ++row) {
+        const bool highlight = sameColour(colours[row], palette.color(QPalette::Active, QPalette::Highlight));
+        const bool base = sameColour(colours[row], palette.color(QPalette::Active, QPalette::Base));
+        QVERIFY2(colours[row].isValid(), qPrintable(QString::number(row)));
+        QCOMPARE(highlight, row == current);
+        QCOMPARE(!highlight && !base, row != current && marked.contains(row));
     }
-    QCOMPARE(m_grid->currentIndex(), current);
-    QCOMPARE(m_list->currentRow(), 3);
-    QCOMPARE(changes.size(), 0);
-    QCOMPARE(shownName(), u"rower"_s);
+    // The detail panel and the copy follow the current row alone.
+    QCOMPARE(shownName(), m_list->fieldAsString(u"nazwa"_s));
+    press(Qt::ControlModifier | Qt::Key_C);
+    QCOMPARE(QGuiApplication::clipboard()->text(), m_grid->currentIndex().data().toString());
+
+    // A plain click, on the current cell too, starts the marks afresh.
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->visualRect(m_grid->currentIndex()).center());
+    QVERIFY(m_grid->selectionModel()->selectedIndexes().isEmpty());
+    QCOMPARE(m_list->currentRow(), current);
 }
 
 void TestGrid::copyTakesTheWholeValue_data()
@@ -796,6 +817,41 @@ void TestGrid::saveThatFailsTheFilter()
     // Back to every value: item 7 is there with its new name.
     chooseQuickFilter(1, u"(Wszystkie wartości)"_s);
     QCOMPARE(m_grid->model()->index(6, 1).data().toString(), u"Rower szosowy"_s);
+}
+
+void TestGrid::failedFillKeepsOneRowHighlighted_data()
+{
+    QTest::addColumn<bool>("click"); // else Down
+    QTest::newRow("a click") << true;
+    QTest::newRow("Down") << false;
+}
+
+void TestGrid::failedFillKeepsOneRowHighlighted()
+{
+    QFETCH(bool, click);
+    m_grid->setCurrentIndex(m_grid->model()->index(3, 1));
+    press(Qt::ControlModifier | Qt::Key_A); // marks that a plain move clears
+    m_db->exec(u"BEGIN EXCLUSIVE"_s);
+    if (click)
+        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->visualRect(m_grid->model()->index(4, 1)).center());
+    else
+        press(Qt::Key_Down);
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.contains(u"database is locked"_s), qPrintable(boxes[0].text));
+    m_db->exec(u"ROLLBACK"_s);
+
+    // The grid does not refuse the move: the row reached is the one current, highlighted and nothing else.
+    QCOMPARE(m_list->currentRow(), 4);
+    QCOMPARE(m_grid->currentIndex().row(), 4);
+    QCOMPARE(m_grid->model()->headerData(4, Qt::Vertical).toString(), u"▶"_s);
+    QVERIFY(m_grid->selectionModel()->selectedIndexes().isEmpty());
+    QCOMPARE(highlightedRows(m_grid, 1), QList<int>{4});
+    QCOMPARE(shownName(), QString());
+    // The next move fills the panel again.
+    press(Qt::Key_Up);
+    QCOMPARE(shownName(), u"rower"_s);
+    QCOMPARE(highlightedRows(m_grid, 1), QList<int>{3});
 }
 
 ZELT_TEST_MAIN(TestGrid)

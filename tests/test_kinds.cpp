@@ -18,6 +18,7 @@
 #include "ui_rodzajzmien.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
@@ -58,6 +59,9 @@ private slots:
     void insertKeyInsertsARow_data();
     void insertKeyInsertsARow();
     void downOnTheLastRowAppends();
+    void keysThatEndTheCellEdit_data();
+    void keysThatEndTheCellEdit();
+    void rowMarkShowsTheRowState();
     void leavingTheGridDropsAnUntouchedRow();
     void ctrlDeleteAsksTheGridsQuestion_data();
     void ctrlDeleteAsksTheGridsQuestion();
@@ -65,7 +69,8 @@ private slots:
     void failedGridWriteKeepsTheRow();
     void pendingRowWrittenBeforeClosingOrReloading_data();
     void pendingRowWrittenBeforeClosingOrReloading();
-    void ctrlDeleteOnAnUntouchedNewRowAsksNothing();
+    void ctrlDeleteOnAnUntouchedNewRowAsks_data();
+    void ctrlDeleteOnAnUntouchedNewRowAsks();
     void pendingRowWrittenBeforeFindOrFilter_data();
     void pendingRowWrittenBeforeFindOrFilter();
     void emptyCellOpenedAndClosedStaysNull();
@@ -629,6 +634,135 @@ void TestKinds::downOnTheLastRowAppends()
     QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
 }
 
+void TestKinds::keysThatEndTheCellEdit_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<int>("newRow"); // where the new row stands, -1: none
+
+    QTest::newRow("Insert") << QKeyCombination(Qt::Key_Insert) << 2 << false << 2;
+    QTest::newRow("Shift+Insert, not a paste") << (Qt::ShiftModifier | Qt::Key_Insert) << 2 << false << 2;
+    QTest::newRow("Ctrl+Insert") << (Qt::ControlModifier | Qt::Key_Insert) << 2 << false << 2;
+    QTest::newRow("Down on the last row") << QKeyCombination(Qt::Key_Down) << 18 << false << 19;
+    QTest::newRow("Insert, the write failing") << QKeyCombination(Qt::Key_Insert) << 2 << true << -1;
+    QTest::newRow("Down on the last row, the write failing") << QKeyCombination(Qt::Key_Down) << 18 << true << -1;
+}
+
+void TestKinds::keysThatEndTheCellEdit()
+{
+    QFETCH(QKeyCombination, key);
+    QFETCH(int, row);
+    QFETCH(bool, locked);
+    QFETCH(int, newRow);
+    const qint64 id = m_db->scalar(u"SELECT id FROM tvr_rodzaj ORDER BY id LIMIT 1 OFFSET ?"_s, {row}).toLongLong();
+    const QString before = m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = ?"_s, {id}).toString();
+    QGuiApplication::clipboard()->setText(u"wklejone"_s);
+
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        DataGrid* grid = dictionary->ui->RxDBGrid1;
+        Query* list = dictionary->ZQuery1;
+        goTo(dictionary, row, 1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        cellEditor(grid)->selectAll();
+        typeText(cellEditor(grid), u"Skuter"_s);
+        if (locked)
+            m_db->exec(u"BEGIN IMMEDIATE"_s);
+        QTest::keyClick(cellEditor(grid), key.key(), key.keyboardModifiers());
+
+        // The edit ended either way, its text kept in the row.
+        QVERIFY(!cellEditor(grid));
+        if (locked) {
+            const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes[0].text.contains(u"database is locked"_s), qPrintable(boxes[0].text));
+            QCOMPARE(list->rowCount(), 19);
+            QCOMPARE(list->currentRow(), row);
+            QCOMPARE(list->rowState(), Query::RowState::Edit);
+            QCOMPARE(grid->model()->index(row, 1).data().toString(), u"Skuter"_s);
+            m_db->exec(u"ROLLBACK"_s);
+            QTest::keyClick(grid, Qt::Key_Escape);
+            return;
+        }
+        QCOMPARE(list->rowCount(), 20);
+        QCOMPARE(list->currentRow(), newRow);
+        QCOMPARE(grid->currentIndex().row(), newRow);
+        QCOMPARE(list->rowState(), Query::RowState::Insert);
+        const int edited = newRow <= row ? row + 1 : row;
+        QCOMPARE(grid->model()->index(edited, 1).data().toString(), u"Skuter"_s);
+        QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = ?"_s, {id}).toString(), u"Skuter"_s);
+        QTest::keyClick(grid, Qt::Key_Escape); // the new row goes
+        QCOMPARE(list->rowCount(), 19);
+    }));
+    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = ?"_s, {id}).toString(),
+             locked ? before : u"Skuter"_s);
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+}
+
+void TestKinds::rowMarkShowsTheRowState()
+{
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        DataGrid* grid = dictionary->ui->RxDBGrid1;
+        const auto marks = [&] {
+            QStringList shown;
+            for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                const QString mark = grid->model()->headerData(row, Qt::Vertical).toString();
+                if (!mark.isEmpty())
+                    shown.append(QString::number(row) + u' ' + mark);
+            }
+            return shown;
+        };
+        QSignalSpy headerChanges(grid->model(), &QAbstractItemModel::headerDataChanged);
+        goTo(dictionary, 2, 1);
+        QCOMPARE(marks(), QStringList{u"2 ▶"_s});
+
+        // Typed but not yet in the row, then in the row; Escape undoes the cell, then the row.
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(marks(), QStringList{u"2 ▶"_s});
+        typeText(cellEditor(grid), u"x"_s);
+        QCOMPARE(marks(), QStringList{u"2 ✎"_s});
+        inEditor(grid, Qt::Key_Escape);
+        QCOMPARE(marks(), QStringList{u"2 ▶"_s});
+        QTest::keyClick(grid, Qt::Key_Return);
+        typeText(cellEditor(grid), u"x"_s);
+        inEditor(grid, Qt::Key_Return);
+        QCOMPARE(marks(), QStringList{u"2 ✎"_s});
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QCOMPARE(marks(), QStringList{u"2 ▶"_s});
+
+        // A new row, untouched or typed into.
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QCOMPARE(marks(), QStringList{u"2 ✱"_s});
+        QTest::keyClick(grid, 'K');
+        typeText(cellEditor(grid), u"ajak"_s);
+        inEditor(grid, Qt::Key_Return);
+        QCOMPARE(marks(), QStringList{u"2 ✱"_s});
+
+        // A write that fails leaves the mark on the row that holds the typed text.
+        m_db->exec(u"BEGIN IMMEDIATE"_s);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(MessageBox::takeShown().size(), 1);
+        QCOMPARE(marks(), QStringList{u"2 ✱"_s});
+        m_db->exec(u"ROLLBACK"_s);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(marks(), QStringList{u"3 ▶"_s});
+        QCOMPARE(grid->model()->index(2, 1).data().toString(), u"Kajak"_s);
+
+        goTo(dictionary, 0, 1);
+        QTest::keyClick(grid, 'R');
+        inEditor(grid, Qt::Key_Return);
+        m_db->exec(u"BEGIN IMMEDIATE"_s);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(5, 1)).center());
+        QCOMPARE(MessageBox::takeShown().size(), 1);
+        QCOMPARE(marks(), QStringList{u"0 ✎"_s});
+        m_db->exec(u"ROLLBACK"_s);
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QCOMPARE(marks(), QStringList{u"0 ▶"_s});
+        // The header was told of each change, so that it repaints.
+        QVERIFY(headerChanges.size() >= 10);
+    }));
+}
+
 void TestKinds::leavingTheGridDropsAnUntouchedRow()
 {
     QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
@@ -672,17 +806,24 @@ void TestKinds::ctrlDeleteAsksTheGridsQuestion()
 
 void TestKinds::failedGridWriteKeepsTheRow_data()
 {
+    QTest::addColumn<QString>("move"); // Down, a click on "Hulajnoga", or the quick filter on it
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("database locked") << 1 << u"Kajak"_s << u"BEGIN IMMEDIATE"_s << u"database is locked"_s;
-    QTest::newRow("a duplicate id") << 0 << u"5"_s << QString() << u"UNIQUE constraint failed"_s;
+    const QString locked = u"database is locked"_s;
+    const QString duplicate = u"UNIQUE constraint failed"_s;
+    QTest::newRow("Down, database locked") << u"Down"_s << 1 << u"Kajak"_s << u"BEGIN IMMEDIATE"_s << locked;
+    QTest::newRow("a click, database locked") << u"click"_s << 1 << u"Kajak"_s << u"BEGIN EXCLUSIVE"_s << locked;
+    QTest::newRow("a filter, database locked") << u"filter"_s << 1 << u"Kajak"_s << u"BEGIN IMMEDIATE"_s << locked;
+    QTest::newRow("Down, a duplicate id") << u"Down"_s << 0 << u"5"_s << QString() << duplicate;
+    QTest::newRow("a click, a duplicate id") << u"click"_s << 0 << u"5"_s << QString() << duplicate;
 }
 
 void TestKinds::failedGridWriteKeepsTheRow()
 {
+    QFETCH(QString, move);
     QFETCH(int, column);
     QFETCH(QString, typed);
     QFETCH(QString, cause);
@@ -699,14 +840,45 @@ void TestKinds::failedGridWriteKeepsTheRow()
         inEditor(grid, Qt::Key_Return);
         if (!cause.isEmpty())
             m_db->exec(cause);
-        QTest::keyClick(grid, Qt::Key_Down);
+        QSignalSpy cursorMoves(grid->selectionModel(), &QItemSelectionModel::currentChanged);
+        QSignalSpy rowMoves(list, &Query::currentRowChanged);
+        if (move == u"click"_s) {
+            const QModelIndex hulajnoga = grid->model()->index(7, column);
+            QCOMPARE(hulajnoga.siblingAtColumn(1).data().toString(), u"Hulajnoga"_s);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(hulajnoga).center());
+        } else if (move == u"filter"_s) {
+            grid->setQuickFilterShown(true);
+            QuickFilterBox* box = grid->filterHeader()->box(1);
+            QTest::mouseClick(box, Qt::LeftButton);
+            QListView* entries = box->popup()->list();
+            QTRY_VERIFY(entries->isVisible());
+            const QModelIndex hulajnoga = entries->model()
+                                              ->match(entries->model()->index(0, 0), Qt::DisplayRole, u"Hulajnoga"_s,
+                                                      1, Qt::MatchExactly)
+                                              .value(0);
+            QVERIFY(hulajnoga.isValid());
+            QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualRect(hulajnoga).center());
+            // Not taken: no filter in force, and none shown as if it were.
+            QVERIFY(list->filters().isEmpty());
+            QCOMPARE(list->rowCount(), 19);
+            QCOMPARE(box->currentText(), u"(Wszystkie wartości)"_s);
+        } else {
+            QTest::keyClick(grid, Qt::Key_Down);
+        }
 
         const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes[0].text.contains(message), qPrintable(boxes[0].text));
-        // Never shown as saved: the row stays in edit with what was typed, the cursor on it.
+        // Never shown as saved: the row stays in edit with what was typed. The cursor, the query, the
+        // selection and the paint all name it; the cursor never went to the row aimed at, not even while the
+        // box was up.
+        QCOMPARE(cursorMoves.size(), 0);
+        QCOMPARE(rowMoves.size(), 0);
         QCOMPARE(list->currentRow(), 2);
         QCOMPARE(grid->currentIndex().row(), 2);
+        for (const QModelIndex& selected : grid->selectionModel()->selectedIndexes())
+            QCOMPARE(selected.row(), 2);
+        QCOMPARE(highlightedRows(grid, column), QList<int>{2});
         QCOMPARE(list->rowState(), Query::RowState::Edit);
         QCOMPARE(grid->model()->index(2, column).data().toString(), typed);
 
@@ -716,11 +888,18 @@ void TestKinds::failedGridWriteKeepsTheRow()
             QVERIFY(MessageBox::takeShown().isEmpty());
             QCOMPARE(list->currentRow(), 3);
         } else {
+            // What the user acts on next is the highlighted row.
             QTest::keyClick(grid, Qt::Key_Escape);
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+            QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+            QCOMPARE(MessageBox::takeShown().size(), 1);
+            QCOMPARE(list->fieldAsString(u"nazwa"_s), u"Telefon"_s);
+            QCOMPARE(highlightedRows(grid, column), QList<int>{2});
         }
     }));
     QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 3"_s).toString(),
-             cause.isEmpty() ? u"Motorower"_s : typed);
+             cause.isEmpty() ? QString() : typed);
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE nazwa = 'Hulajnoga'"_s).toInt(), 1);
 }
 
 void TestKinds::pendingRowWrittenBeforeClosingOrReloading_data()
@@ -779,22 +958,70 @@ void TestKinds::pendingRowWrittenBeforeClosingOrReloading()
     QVERIFY(MessageBox::takeShown().isEmpty());
 }
 
-void TestKinds::ctrlDeleteOnAnUntouchedNewRowAsksNothing()
+void TestKinds::ctrlDeleteOnAnUntouchedNewRowAsks_data()
 {
+    QTest::addColumn<bool>("realBox"); // shown and answered with a click, taking the focus as it does
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("OK") << false << QMessageBox::Ok;
+    QTest::newRow("Cancel") << false << QMessageBox::Cancel;
+    QTest::newRow("the real box, OK") << true << QMessageBox::Ok;
+    QTest::newRow("the real box, Cancel") << true << QMessageBox::Cancel;
+}
+
+void TestKinds::ctrlDeleteOnAnUntouchedNewRowAsks()
+{
+    QFETCH(bool, realBox);
+    QFETCH(QMessageBox::StandardButton, answer);
+
     QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
         DataGrid* grid = dictionary->ui->RxDBGrid1;
+        Query* list = dictionary->ZQuery1;
         goTo(dictionary, 2, 1);
         QTest::keyClick(grid, Qt::Key_Insert);
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QCOMPARE(list->rowCount(), 20);
+
+        std::unique_ptr<ModalSteps> modal;
+        if (realBox) {
+            MessageBox::stopRecording();
+            modal = std::make_unique<ModalSteps>([&](QWidget* widget) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                QVERIFY(box);
+                QCOMPARE(box->text(), u"Delete record?"_s);
+                // The box has the focus, and the new row is still the one asked about.
+                QTRY_VERIFY(box->isAncestorOf(QApplication::focusWidget()));
+                QCOMPARE(list->rowState(), Query::RowState::Insert);
+                QCOMPARE(list->rowCount(), 20);
+                QTest::mouseClick(box->button(answer), Qt::LeftButton);
+            });
+        } else {
+            MessageBox::setNextAnswer(answer);
+        }
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
-        // The empty row only goes; no question, so nothing can reach the row that moves into its place.
-        QVERIFY(MessageBox::takeShown().isEmpty());
-        QCOMPARE(dictionary->ZQuery1->rowCount(), 19);
-        QCOMPARE(dictionary->ZQuery1->fieldAsString(u"nazwa"_s), u"Motorower"_s);
-        MessageBox::stopRecording();
-        MessageBox::startRecording(); // the answer left unused
+        if (realBox) {
+            QVERIFY(modal->ran());
+            MessageBox::startRecording();
+        } else {
+            const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].text, u"Delete record?"_s);
+        }
+
+        if (answer == QMessageBox::Ok) {
+            // The new row went, and only it: the row that moved into its place is still listed.
+            QCOMPARE(list->rowCount(), 19);
+            QCOMPARE(list->rowState(), Query::RowState::Browse);
+            QCOMPARE(list->fieldAsString(u"nazwa"_s), u"Motorower"_s);
+        } else {
+            QCOMPARE(list->rowCount(), 20);
+            QCOMPARE(list->rowState(), Query::RowState::Insert);
+            QCOMPARE(list->currentRow(), 2);
+            QCOMPARE(grid->currentIndex().row(), 2);
+            QCOMPARE(highlightedRows(grid, 1), QList<int>{2});
+            QTest::keyClick(grid, Qt::Key_Escape);
+        }
     }));
     QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 3"_s).toString(), u"Motorower"_s);
 }
 
 void TestKinds::pendingRowWrittenBeforeFindOrFilter_data()

@@ -9,6 +9,7 @@
 #include "store/funkcje.h"
 #include "store/paths.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -227,6 +228,37 @@ void ModalSteps::poll()
         if (!QTest::currentTestFailed())
             QFAIL("the steps left the modal widget open");
     }
+}
+
+QList<QColor> cellColours(QAbstractItemView* view, int column)
+{
+    const QImage shot = view->viewport()->grab().toImage();
+    QList<QColor> colours;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QRect cell = view->visualRect(view->model()->index(row, column)) & shot.rect();
+        // Beside the text and inside the focus frame.
+        const QPoint at(cell.right() - 3, cell.center().y());
+        colours.append(cell.isEmpty() || !shot.rect().contains(at) ? QColor() : shot.pixelColor(at));
+    }
+    return colours;
+}
+
+bool sameColour(const QColor& a, const QColor& b)
+{
+    return a.isValid() && b.isValid() && std::abs(a.red() - b.red()) <= 4 && std::abs(a.green() - b.green()) <= 4
+        && std::abs(a.blue() - b.blue()) <= 4;
+}
+
+QList<int> highlightedRows(QAbstractItemView* view, int column)
+{
+    const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
+    const QList<QColor> colours = cellColours(view, column);
+    QList<int> rows;
+    for (int row = 0; row < colours.size(); ++row) {
+        if (sameColour(colours[row], highlight))
+            rows.append(row);
+    }
+    return rows;
 }
 
 void typeText(QWidget* widget, const QString& text)

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractItemView;
 class TForm1;
 
 // An empty home folder for one test function; the environment is put back afterwards.
@@ -94,6 +95,14 @@ void typeText(QWidget* widget, const QString& text);
 // Replaces a field's whole text by typing: select all, delete, then the text. A combo box gets it in
 // its edit field.
 void retype(QWidget* field, const QString& text);
+
+// The colour each row's cell in the column is painted in, beside its text, as the user sees it; invalid for
+// a row out of sight.
+QList<QColor> cellColours(QAbstractItemView* view, int column);
+// Whether two colours look the same: the style may shade a colour by a step or two.
+bool sameColour(const QColor& a, const QColor& b);
+// The rows whose cell in the column is painted in the view's highlight colour.
+QList<int> highlightedRows(QAbstractItemView* view, int column);
 
 // Every seam of the platform layer in its test mode for one test function: message boxes and the
 // picture-file dialog are recorded and answered from presets, never shown to a person; addresses and
