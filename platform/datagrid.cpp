@@ -93,7 +93,7 @@ QString QueryModel::rowMark(int row) const
 {
     if (row != m_markedRow || !m_query)
         return {};
-    switch (m_query->rowState()) {
+    switch (m_query->pendingRow() == row ? m_query->rowState() : Query::RowState::Browse) {
     case Query::RowState::Insert:
         return u"✱"_s;
     case Query::RowState::Edit:
@@ -175,11 +175,13 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
         return true; // the editor closed on what was there, an empty cell included
     // An empty key leaves it to the database; any other text is written as typed, never as NULL.
     const bool key = m_query->fieldNames().value(kept) == m_query->keyField();
-    if (key && text.isEmpty())
-        m_query->setValue(kept, QVariant());
-    else
-        m_query->setValue(kept, text.isNull() ? u""_s : text);
-    return true;
+    // Called from inside the toolkit's event handling, where an error must not pass.
+    bool taken = false;
+    guarded([&] {
+        m_query->setValue(kept, key && text.isEmpty() ? QVariant() : QVariant(text.isNull() ? u""_s : text));
+        taken = true;
+    });
+    return taken;
 }
 
 // The grid's cursor and the marks of its selection commands. A move of the cursor is asked for first, so
@@ -250,7 +252,7 @@ protected:
         const QColor shade = QColor::fromRgbF(base.redF() + (highlight.redF() - base.redF()) * share,
                                               base.greenF() + (highlight.greenF() - base.greenF()) * share,
                                               base.blueF() + (highlight.blueF() - base.blueF()) * share);
-        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             option->palette.setColor(group, QPalette::Highlight, shade);
             option->palette.setColor(group, QPalette::HighlightedText, option->palette.color(group, QPalette::Text));
         }
@@ -359,7 +361,9 @@ DataGrid::DataGrid(QWidget* parent)
     for (const QString& mark : {u"▶"_s, u"✎"_s, u"✱"_s})
         markWidth = std::max(markWidth, fontMetrics().horizontalAdvance(mark));
     rows->setFixedWidth(markWidth + 8);
+    QAbstractItemDelegate* made = itemDelegate();
     setItemDelegate(new GridDelegate(this));
+    delete made;
 
     // The current cell stays visible while the focus is elsewhere.
     QPalette pal = palette();
@@ -409,12 +413,13 @@ void DataGrid::setDataSource(Query* query, const QList<GridColumn>& columns, con
     // Moving the query runs the handlers of its own signals, which may fail.
     connectGuarded(selectionModel(), &QItemSelectionModel::currentChanged, this,
                    [this](const QModelIndex& current, const QModelIndex&) {
+                       // A plain click or key that moves the cursor starts the marks afresh, the grid's own
+                       // moves for it included (a row appended, inserted or dropped); with Ctrl held they stay.
+                       if (m_plainMove)
+                           m_marks->clearMarks();
                        if (m_following || !current.isValid() || !m_query)
                            return;
                        m_query->setCurrentRow(current.row());
-                       // A plain click or key starts the marks afresh; with Ctrl held they stay.
-                       if (m_plainMove)
-                           m_marks->clearMarks();
                    });
     followQuery(query->currentRow());
 }
@@ -524,12 +529,17 @@ bool DataGrid::mayMoveTo(const QModelIndex& to)
     const QModelIndex from = currentIndex();
     if (m_following || !m_query || !to.isValid() || !from.isValid() || from.row() == to.row())
         return true;
+    // One attempt per press of the button: dragging on over the rows does not write again and again.
+    if (m_dragging && m_pressRefused)
+        return false;
     bool may = false; // an action that failed keeps the cursor where it is
-    guarded([&] { may = leavePendingRow(to.row()); });
+    guarded([&] { may = leavePendingRow(to.row(), to.column()); });
+    if (!may)
+        m_pressRefused = true;
     return may;
 }
 
-bool DataGrid::leavePendingRow(int toRow)
+bool DataGrid::leavePendingRow(int toRow, int toColumn)
 {
     const int pending = m_query->pendingRow();
     if (pending < 0 || pending == toRow)
@@ -539,7 +549,8 @@ bool DataGrid::leavePendingRow(int toRow)
         m_query->cancel();
         const int target = toRow > pending ? toRow - 1 : toRow;
         m_query->setCurrentRow(target);
-        followQuery(target);
+        const QScopedValueRollback following(m_following, true);
+        setCurrentIndex(m_model->index(target, toColumn));
         return false;
     }
     return writePendingRow();
@@ -647,10 +658,17 @@ void DataGrid::focusOutEvent(QFocusEvent* event)
 void DataGrid::mousePressEvent(QMouseEvent* event)
 {
     const QScopedValueRollback plain(m_plainMove, !(event->modifiers() & Qt::ControlModifier));
+    m_pressRefused = false;
     QTableView::mousePressEvent(event);
     // A plain click on the current cell starts the marks afresh as well.
     if (m_plainMove && m_marks && currentIndex().isValid() && indexAt(event->position().toPoint()) == currentIndex())
         m_marks->clearMarks();
+}
+
+void DataGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    const QScopedValueRollback dragging(m_dragging, true);
+    QTableView::mouseMoveEvent(event);
 }
 
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

@@ -113,6 +113,7 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void focusOutEvent(QFocusEvent* event) override;
     // A cell partly in sight is not scrolled to sideways: a current cell a little wider than the space
@@ -155,7 +156,7 @@ private:
     bool mayMoveTo(const QModelIndex& to);
     // Leaving the pending row for another: drops an untouched new row, writes a changed one. False when
     // the cursor must stay.
-    bool leavePendingRow(int toRow);
+    bool leavePendingRow(int toRow, int toColumn);
     bool m_editable = false;
 
     QPointer<Query> m_query;
@@ -166,4 +167,6 @@ private:
     QList<QuickFilterChoice> m_filterChoices; // per column, those in force
     bool m_following = false;
     bool m_plainMove = false; // a click or key without Ctrl is moving the cursor
+    bool m_dragging = false; // the mouse moves with a button held
+    bool m_pressRefused = false; // a move was refused since the button was pressed
 };

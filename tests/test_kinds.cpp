@@ -62,6 +62,10 @@ private slots:
     void keysThatEndTheCellEdit_data();
     void keysThatEndTheCellEdit();
     void rowMarkShowsTheRowState();
+    void plainMovesClearTheMarks_data();
+    void plainMovesClearTheMarks();
+    void untouchedNewRowGoesOnAMoveToAnyCell_data();
+    void untouchedNewRowGoesOnAMoveToAnyCell();
     void leavingTheGridDropsAnUntouchedRow();
     void ctrlDeleteAsksTheGridsQuestion_data();
     void ctrlDeleteAsksTheGridsQuestion();
@@ -763,6 +767,89 @@ void TestKinds::rowMarkShowsTheRowState()
     }));
 }
 
+void TestKinds::plainMovesClearTheMarks_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("newRow"); // Insert first
+    QTest::addColumn<bool>("edited"); // a cell typed into first
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<bool>("cleared");
+
+    QTest::newRow("Down") << 2 << false << false << QKeyCombination(Qt::Key_Down) << true;
+    QTest::newRow("Down on the last row appends") << 18 << false << false << QKeyCombination(Qt::Key_Down) << true;
+    QTest::newRow("Insert") << 2 << false << false << QKeyCombination(Qt::Key_Insert) << true;
+    QTest::newRow("Up drops a new row") << 2 << true << false << QKeyCombination(Qt::Key_Up) << true;
+    QTest::newRow("Escape drops a new row") << 2 << true << false << QKeyCombination(Qt::Key_Escape) << true;
+    QTest::newRow("Escape undoes an edit, no move") << 2 << false << true << QKeyCombination(Qt::Key_Escape) << false;
+    QTest::newRow("Ctrl+Home") << 2 << false << false << (Qt::ControlModifier | Qt::Key_Home) << false;
+}
+
+void TestKinds::plainMovesClearTheMarks()
+{
+    QFETCH(int, row);
+    QFETCH(bool, newRow);
+    QFETCH(bool, edited);
+    QFETCH(QKeyCombination, key);
+    QFETCH(bool, cleared);
+
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        DataGrid* grid = dictionary->ui->RxDBGrid1;
+        goTo(dictionary, row, 1);
+        if (newRow)
+            QTest::keyClick(grid, Qt::Key_Insert);
+        if (edited) {
+            QTest::keyClick(grid, 'X');
+            inEditor(grid, Qt::Key_Return);
+        }
+        QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+        const qsizetype marked = grid->selectionModel()->selectedRows().size();
+        QCOMPARE(marked, grid->model()->rowCount());
+        QTest::keyClick(grid, key.key(), key.keyboardModifiers());
+        QCOMPARE(grid->selectionModel()->selectedRows().size(), cleared ? 0 : marked);
+        QCOMPARE(highlightedRows(grid, grid->currentIndex().column()), QList<int>{grid->currentIndex().row()});
+        QTest::keyClick(grid, Qt::Key_Escape);
+    }));
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+}
+
+void TestKinds::untouchedNewRowGoesOnAMoveToAnyCell_data()
+{
+    QTest::addColumn<int>("row"); // clicked; -1: Ctrl+Home
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("reached"); // the name in the row reached
+
+    QTest::newRow("a click below, another column") << 6 << 0 << u"Laptop"_s;
+    QTest::newRow("a click above, another column") << 1 << 0 << u"Rower elektryczny"_s;
+    QTest::newRow("Ctrl+Home") << -1 << 0 << u"Rower"_s;
+}
+
+void TestKinds::untouchedNewRowGoesOnAMoveToAnyCell()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, reached);
+
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        DataGrid* grid = dictionary->ui->RxDBGrid1;
+        Query* list = dictionary->ZQuery1;
+        goTo(dictionary, 2, 1);
+        QTest::keyClick(grid, Qt::Key_Insert);
+        if (row >= 0)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(row, column)).center());
+        else
+            QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+        // The row aimed at, which may have moved up into the new row's place, in the column aimed at.
+        QCOMPARE(list->rowCount(), 19);
+        QCOMPARE(list->rowState(), Query::RowState::Browse);
+        QCOMPARE(list->fieldAsString(u"nazwa"_s), reached);
+        QCOMPARE(grid->currentIndex().row(), list->currentRow());
+        QCOMPARE(grid->currentIndex().column(), column);
+        QCOMPARE(highlightedRows(grid, column), QList<int>{list->currentRow()});
+    }));
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+}
+
 void TestKinds::leavingTheGridDropsAnUntouchedRow()
 {
     QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
@@ -817,6 +904,7 @@ void TestKinds::failedGridWriteKeepsTheRow_data()
     QTest::newRow("Down, database locked") << u"Down"_s << 1 << u"Kajak"_s << u"BEGIN IMMEDIATE"_s << locked;
     QTest::newRow("a click, database locked") << u"click"_s << 1 << u"Kajak"_s << u"BEGIN EXCLUSIVE"_s << locked;
     QTest::newRow("a filter, database locked") << u"filter"_s << 1 << u"Kajak"_s << u"BEGIN IMMEDIATE"_s << locked;
+    QTest::newRow("a drag, database locked") << u"drag"_s << 1 << u"Kajak"_s << u"BEGIN IMMEDIATE"_s << locked;
     QTest::newRow("Down, a duplicate id") << u"Down"_s << 0 << u"5"_s << QString() << duplicate;
     QTest::newRow("a click, a duplicate id") << u"click"_s << 0 << u"5"_s << QString() << duplicate;
 }
@@ -840,12 +928,21 @@ void TestKinds::failedGridWriteKeepsTheRow()
         inEditor(grid, Qt::Key_Return);
         if (!cause.isEmpty())
             m_db->exec(cause);
+        QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier); // marks, which a move refused leaves alone
+        QCOMPARE(grid->selectionModel()->selectedRows().size(), 19);
         QSignalSpy cursorMoves(grid->selectionModel(), &QItemSelectionModel::currentChanged);
         QSignalSpy rowMoves(list, &Query::currentRowChanged);
-        if (move == u"click"_s) {
+        const auto cellAt = [&](int row) { return grid->visualRect(grid->model()->index(row, column)).center(); };
+        if (move == u"drag"_s) {
+            // One attempt for the whole drag, not one box per row crossed.
+            QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cellAt(2));
+            for (int row = 3; row <= 7; ++row)
+                QTest::mouseMove(grid->viewport(), cellAt(row));
+            QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cellAt(7));
+        } else if (move == u"click"_s) {
             const QModelIndex hulajnoga = grid->model()->index(7, column);
             QCOMPARE(hulajnoga.siblingAtColumn(1).data().toString(), u"Hulajnoga"_s);
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(hulajnoga).center());
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellAt(7));
         } else if (move == u"filter"_s) {
             grid->setQuickFilterShown(true);
             QuickFilterBox* box = grid->filterHeader()->box(1);
@@ -876,8 +973,8 @@ void TestKinds::failedGridWriteKeepsTheRow()
         QCOMPARE(rowMoves.size(), 0);
         QCOMPARE(list->currentRow(), 2);
         QCOMPARE(grid->currentIndex().row(), 2);
-        for (const QModelIndex& selected : grid->selectionModel()->selectedIndexes())
-            QCOMPARE(selected.row(), 2);
+        // The drag's press on the current cell started the marks afresh, as a plain click does.
+        QCOMPARE(grid->selectionModel()->selectedRows().size(), move == u"drag"_s ? 0 : 19);
         QCOMPARE(highlightedRows(grid, column), QList<int>{2});
         QCOMPARE(list->rowState(), Query::RowState::Edit);
         QCOMPARE(grid->model()->index(2, column).data().toString(), typed);
