@@ -36,18 +36,22 @@ void guarded(Action&& action)
 }
 
 // Connects a signal to a functor run as one guarded user action; the functor takes the signal's
-// arguments, or none of them.
+// arguments, the first few of them, or none.
 template <typename Sender, typename Signal, typename Functor>
 QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, const QObject* context, Functor functor)
 {
-    return QObject::connect(sender, signal, context, [functor = std::move(functor)](auto&&... args) mutable {
-        guarded([&] {
-            if constexpr (std::is_invocable_v<Functor&, decltype(args)...>)
-                functor(std::forward<decltype(args)>(args)...);
-            else
-                functor();
-        });
-    });
+    if constexpr (std::is_invocable_v<Functor&>) {
+        return QObject::connect(sender, signal, context, [functor = std::move(functor)]() mutable { guarded(functor); });
+    } else {
+        // Constrained, so that the toolkit, counting the arguments the slot takes, sees a call with the wrong
+        // number fail instead of instantiating it.
+        return QObject::connect(sender, signal, context,
+                                [functor = std::move(functor)](auto&&... args) mutable -> void
+                                    requires std::is_invocable_v<Functor&, decltype(args)...>
+                                {
+                                    guarded([&] { functor(std::forward<decltype(args)>(args)...); });
+                                });
+    }
 }
 
 // Connects a signal to a handler of the receiver that takes no arguments, run as one guarded user action.

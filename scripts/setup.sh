@@ -7,10 +7,16 @@ ZELT_PACKAGES=(
     libbenchmark-dev libsqlite3-dev
 )
 
+# What CI needs besides: the second compiler and the formatter.
+ZELT_CI_PACKAGES=(clang clang-format)
+
+# Installs the given packages that are missing; the build's own when none are given.
 zelt_install_packages() {
+    local wanted=("$@")
+    [ ${#wanted[@]} -eq 0 ] && wanted=("${ZELT_PACKAGES[@]}")
     local missing=()
     local package
-    for package in "${ZELT_PACKAGES[@]}"; do
+    for package in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
         fi
