@@ -1,328 +1,23 @@
 #include "datagrid.h"
 
 #include "application.h"
+#include "griddelegates.h"
 #include "gridfilter.h"
+#include "markedrows.h"
 #include "messagebox.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QLineEdit>
 #include <QItemSelectionModel>
-#include <QStyledItemDelegate>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
-#include <limits>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
-
-QueryModel::QueryModel(Query* query, QList<GridColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent)
-    , m_query(query)
-    , m_columns(std::move(columns))
-{
-    mapColumns();
-    if (!query)
-        return;
-    connectGuarded(query, &Query::rowsAboutToReset, this, [this] { beginResetModel(); });
-    connectGuarded(query, &Query::rowsReset, this, [this] {
-        mapColumns();
-        m_markedRow = m_query ? m_query->currentRow() : -1;
-        endResetModel();
-    });
-    connectGuarded(query, &Query::currentRowChanged, this, [this](int row) { markCurrentRow(row); });
-    connectGuarded(query, &QObject::destroyed, this, [this] { dropQuery(); });
-    // One row's change touches that row alone, its mark included: it may have come or gone out of edit.
-    connectGuarded(query, &Query::rowValuesChanged, this, [this](int row) {
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-        emit headerDataChanged(Qt::Vertical, row, row);
-    });
-    connectGuarded(query, &Query::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
-    connectGuarded(query, &Query::rowInserted, this, [this](int row) {
-        if (m_markedRow >= row)
-            ++m_markedRow;
-        endInsertRows();
-    });
-    connectGuarded(query, &Query::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
-    connectGuarded(query, &Query::rowRemoved, this, [this](int row) {
-        if (m_markedRow == row)
-            m_markedRow = -1;
-        else if (m_markedRow > row)
-            --m_markedRow;
-        endRemoveRows();
-    });
-}
-
-void QueryModel::dropQuery()
-{
-    // The pointer is already cleared, so the rows are gone for the views before they are told.
-    beginResetModel();
-    mapColumns();
-    m_markedRow = -1;
-    endResetModel();
-}
-
-void QueryModel::mapColumns()
-{
-    m_keptColumn.clear();
-    for (const GridColumn& column : std::as_const(m_columns))
-        m_keptColumn.append(m_query ? m_query->keptColumn(column.field) : -1);
-}
-
-void QueryModel::markCurrentRow(int row)
-{
-    const int old = std::exchange(m_markedRow, row);
-    if (old == row)
-        return;
-    if (old >= 0 && old < rowCount())
-        emit headerDataChanged(Qt::Vertical, old, old);
-    if (row >= 0 && row < rowCount())
-        emit headerDataChanged(Qt::Vertical, row, row);
-}
-
-void QueryModel::setTyping(bool typing)
-{
-    if (std::exchange(m_typing, typing) != typing && m_markedRow >= 0 && m_markedRow < rowCount())
-        emit headerDataChanged(Qt::Vertical, m_markedRow, m_markedRow);
-}
-
-QString QueryModel::rowMark(int row) const
-{
-    if (row != m_markedRow || !m_query)
-        return {};
-    switch (m_query->pendingRow() == row ? m_query->rowState() : Query::RowState::Browse) {
-    case Query::RowState::Insert:
-        return u"✱"_s;
-    case Query::RowState::Edit:
-        return u"✎"_s;
-    case Query::RowState::Browse:
-        break;
-    }
-    return m_typing ? u"✎"_s : u"▶"_s;
-}
-
-int QueryModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() || !m_query ? 0 : m_query->rowCount();
-}
-
-int QueryModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
-
-QVariant QueryModel::data(const QModelIndex& index, int role) const
-{
-    if (!m_query || !checkIndex(index, CheckIndexOption::IndexIsValid))
-        return {};
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return {};
-    const int kept = m_keptColumn[index.column()];
-    if (kept < 0)
-        return {};
-    const QVariant value = m_query->value(index.row(), kept);
-    if (value.isNull())
-        return {};
-    if (role == Qt::DisplayRole && value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        if (text.size() > displayedLength) {
-            // Never half of a character made of two code units.
-            return text.left(text[displayedLength - 1].isHighSurrogate() ? displayedLength - 1 : displayedLength);
-        }
-    }
-    return value;
-}
-
-QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal) {
-        if (section < 0 || section >= columnCount())
-            return {};
-        if (role == Qt::DisplayRole)
-            return m_columns[section].title;
-        if (role == Qt::TextAlignmentRole)
-            return int(Qt::AlignCenter);
-        return {};
-    }
-    if (role == Qt::DisplayRole)
-        return rowMark(section);
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignCenter);
-    return {};
-}
-
-Qt::ItemFlags QueryModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    return m_editable && keptColumn(index.column()) >= 0 ? flags | Qt::ItemIsEditable : flags;
-}
-
-bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!m_editable || !m_query || role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
-        return false;
-    const int kept = keptColumn(index.column());
-    if (kept < 0 || index.row() != m_query->currentRow())
-        return false;
-    const QVariant before = m_query->value(index.row(), kept);
-    const QString text = value.toString();
-    if (text == before.toString() && (!before.isNull() || text.isEmpty()))
-        return true; // the editor closed on what was there, an empty cell included
-    // An empty key leaves it to the database; any other text is written as typed, never as NULL.
-    const bool key = m_query->fieldNames().value(kept) == m_query->keyField();
-    // Called from inside the toolkit's event handling, where an error must not pass.
-    bool taken = false;
-    guarded([&] {
-        m_query->setValue(kept, key && text.isEmpty() ? QVariant() : QVariant(text.isNull() ? u""_s : text));
-        taken = true;
-    });
-    return taken;
-}
-
-// The grid's cursor and the marks of its selection commands. A move of the cursor is asked for first, so
-// that one the grid refuses never happens, not even for a moment. The view's own clicks and keys change no
-// marks, only the grid's commands do: the current cell is drawn apart from them.
-class MarkedRows : public QItemSelectionModel
-{
-public:
-    MarkedRows(QAbstractItemModel* model, std::function<bool(const QModelIndex&)> mayMove, QObject* parent)
-        : QItemSelectionModel(model, parent)
-        , m_mayMove(std::move(mayMove))
-    {
-    }
-
-    void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override
-    {
-        if (index != currentIndex() && !m_mayMove(index))
-            return;
-        QItemSelectionModel::setCurrentIndex(index, command);
-    }
-
-    void mark(const QItemSelection& cells, SelectionFlags command)
-    {
-        const QScopedValueRollback marking(m_marking, true);
-        QItemSelectionModel::select(cells, command);
-    }
-    void clearMarks() { mark({}, Clear); }
-
-    void select(const QModelIndex& index, SelectionFlags command) override
-    {
-        if (m_marking)
-            QItemSelectionModel::select(index, command);
-    }
-    void select(const QItemSelection& selection, SelectionFlags command) override
-    {
-        if (m_marking)
-            QItemSelectionModel::select(selection, command);
-    }
-
-private:
-    std::function<bool(const QModelIndex&)> m_mayMove;
-    bool m_marking = false;
-};
-
-namespace {
-
-// The current cell in the highlight, marked rows in a lighter shade of it, so that the current cell stands
-// out among them.
-class GridDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const auto* view = qobject_cast<const QAbstractItemView*>(option->widget);
-        if (view && index == view->currentIndex()) {
-            option->state |= QStyle::State_Selected;
-            return;
-        }
-        if (!(option->state & QStyle::State_Selected))
-            return;
-        const QColor highlight = option->palette.color(QPalette::Active, QPalette::Highlight);
-        const QColor base = option->palette.color(QPalette::Active, QPalette::Base);
-        constexpr float share = 0.35f;
-        const QColor shade = QColor::fromRgbF(base.redF() + (highlight.redF() - base.redF()) * share,
-                                              base.greenF() + (highlight.greenF() - base.greenF()) * share,
-                                              base.blueF() + (highlight.blueF() - base.blueF()) * share);
-        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            option->palette.setColor(group, QPalette::Highlight, shade);
-            option->palette.setColor(group, QPalette::HighlightedText, option->palette.color(group, QPalette::Text));
-        }
-    }
-};
-
-// The cell editor of an editable grid: a plain line without length limit. Tab ends the edit and leaves
-// the grid, as it does outside the editor; Insert ends it and inserts a row.
-class CellDelegate : public GridDelegate
-{
-public:
-    CellDelegate(std::function<void()> typed, QObject* parent)
-        : GridDelegate(parent)
-        , m_typed(std::move(typed))
-    {
-    }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* editor = new QLineEdit(parent);
-        editor->setMaxLength(std::numeric_limits<int>::max());
-        editor->setFrame(false);
-        QObject::connect(editor, &QLineEdit::textEdited, editor, [typed = m_typed] { typed(); });
-        return editor;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
-    }
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return GridDelegate::eventFilter(object, event);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        auto* editor = static_cast<QWidget*>(object);
-        QWidget* grid = editor->parentWidget() ? editor->parentWidget()->parentWidget() : nullptr;
-        switch (key->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            emit commitData(editor);
-            emit closeEditor(editor, NoHint);
-            if (grid)
-                QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, key->key(), Qt::NoModifier));
-            return true;
-        case Qt::Key_Insert: {
-            // In every combination: Shift+Insert and Ctrl+Insert are not the editor's paste and copy here.
-            emit commitData(editor);
-            emit closeEditor(editor, NoHint);
-            if (grid) {
-                QKeyEvent insert(QEvent::KeyPress, key->key(), key->modifiers());
-                QCoreApplication::sendEvent(grid, &insert);
-            }
-            return true;
-        }
-        default:
-            return GridDelegate::eventFilter(object, event);
-        }
-    }
-
-private:
-    std::function<void()> m_typed;
-};
-
-} // namespace
 
 DataGrid::DataGrid(QWidget* parent)
     : QTableView(parent)
@@ -387,8 +82,7 @@ void DataGrid::setDataSource(Query* query, const QList<GridColumn>& columns, con
     QueryModel* oldModel = m_model;
 
     m_query = query;
-    m_model = new QueryModel(query, columns, this);
-    m_model->setEditable(m_editable);
+    m_model = new QueryModel(query, columns, [this] { return m_editable; }, this);
     setModel(m_model);
     QItemSelectionModel* made = selectionModel();
     m_marks = new MarkedRows(m_model, [this](const QModelIndex& to) { return mayMoveTo(to); }, this);
@@ -478,8 +172,6 @@ bool DataGrid::event(QEvent* event)
 void DataGrid::setEditable(bool editable)
 {
     m_editable = editable;
-    if (m_model)
-        m_model->setEditable(editable);
     setEditTriggers(editable ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                                    | QAbstractItemView::EditKeyPressed
                              : QAbstractItemView::NoEditTriggers);

@@ -41,8 +41,6 @@ class Query : public QObject
 public:
     explicit Query(Connection* connection, QObject* parent = nullptr);
 
-    Connection* connection() const { return m_connection; }
-
     const QString& sql() const { return m_sql; }
     void setSql(const QString& sql);
 
