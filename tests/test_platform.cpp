@@ -1086,7 +1086,8 @@ void TestPlatform::modalSteps()
 
     // An action that opens nothing leaves the steps unrun.
     ModalSteps none([](QWidget*) {}, 50);
-    QTest::qWait(100);
+    QVERIFY(none.waiting());
+    QTRY_VERIFY(!none.waiting());
     QVERIFY(!none.ran());
 }
 

@@ -198,6 +198,44 @@ void finishSeams()
         QFAIL(qPrintable(u"opened and never checked: "_s + QString::fromUtf8(opened.first().url.toEncoded())));
 }
 
+RegisterFixture::RegisterFixture() = default;
+
+RegisterFixture::~RegisterFixture() = default;
+
+void RegisterFixture::start()
+{
+    m_home = std::make_unique<TempHome>();
+    createRegister(*m_home);
+    m_db = std::make_unique<SideConnection>(m_home->databaseFile());
+    startSeams();
+}
+
+TForm1* RegisterFixture::startWindow()
+{
+    m_form.reset();
+    m_form = startMainWindow();
+    return m_form.get();
+}
+
+void RegisterFixture::closeWindow()
+{
+    m_form.reset();
+}
+
+bool RegisterFixture::showWindow()
+{
+    m_form->show();
+    return QTest::qWaitForWindowActive(m_form.get());
+}
+
+void RegisterFixture::finish()
+{
+    finishSeams();
+    m_form.reset();
+    m_db.reset();
+    m_home.reset();
+}
+
 ModalSteps::ModalSteps(Steps steps, int timeoutMs)
     : m_steps(std::move(steps))
     , m_before(QApplication::activeModalWidget())
