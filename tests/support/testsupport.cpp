@@ -129,6 +129,21 @@ qint64 addItem(SideConnection& db, const QString& nazwa, const QString& numerIde
     return db.scalar(u"SELECT last_insert_rowid()"_s).toLongLong();
 }
 
+void addNumberedItems(SideConnection& db)
+{
+    for (int i = 1; i <= 5; ++i)
+        addItem(db, u"Przedmiot %1"_s.arg(i), u"SN%1"_s.arg(i));
+    db.exec(u"UPDATE tvr_data SET opis = 'opis ' || id, marka = 'Marka ' || id"_s);
+}
+
+std::unique_ptr<Connection> registerConnection(const TempHome& home)
+{
+    auto connection = std::make_unique<Connection>(u"test-connection"_s);
+    connection->setProtocol(u"sqlite"_s);
+    connection->setDatabase(home.databaseFile());
+    return connection;
+}
+
 std::unique_ptr<TForm1> startMainWindow()
 {
     std::unique_ptr<TForm1> form(createForm<TForm1>());

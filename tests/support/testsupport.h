@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class Connection;
 class QAbstractItemView;
 class TForm1;
 
@@ -72,6 +73,13 @@ void createRegister(const TempHome& home);
 
 // Inserts an item with the given name and serial number; returns its id.
 qint64 addItem(SideConnection& db, const QString& nazwa, const QString& numerIdent = QStringLiteral("-"));
+
+// Five items, "Przedmiot 1" to "Przedmiot 5" with the serial numbers SN1 to SN5, each with a description and
+// a make that carry its id: the rows the tests of the dataset layer read.
+void addNumberedItems(SideConnection& db);
+
+// A connection of the program's own kind to the home's register, not yet connected.
+std::unique_ptr<Connection> registerConnection(const TempHome& home);
 
 // The main window after its start-up sequence, with message boxes recorded instead of shown.
 std::unique_ptr<TForm1> startMainWindow();
