@@ -62,26 +62,19 @@ private:
     bool withAboutBox(const std::function<void(TOProgramie*)>& steps);
     void triggerMenuEntry(QMenu* menu, QAction* entry);
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<TForm1> m_form;
+    RegisterFixture m_fixture;
 };
 
 void TestAbout::init()
 {
-    m_home = std::make_unique<TempHome>();
-    createRegister(*m_home);
-    startSeams();
-    m_form = startMainWindow();
-    QVERIFY(!m_form->startupFailed());
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_fixture.start();
+    QVERIFY(!m_fixture.startWindow()->startupFailed());
+    QVERIFY(m_fixture.showWindow());
 }
 
 void TestAbout::cleanup()
 {
-    finishSeams();
-    m_form.reset();
-    m_home.reset();
+    m_fixture.finish();
 }
 
 void TestAbout::triggerMenuEntry(QMenu* menu, QAction* entry)
@@ -99,7 +92,7 @@ bool TestAbout::withAboutBox(const std::function<void(TOProgramie*)>& steps)
         QVERIFY(QTest::qWaitForWindowActive(about));
         steps(about);
     });
-    triggerMenuEntry(m_form->ui->MenuItem2, m_form->ui->MenuItem4);
+    triggerMenuEntry(m_fixture.form()->ui->MenuItem2, m_fixture.form()->ui->MenuItem4);
     return modal.ran();
 }
 
@@ -156,7 +149,7 @@ void TestAbout::manual()
     if (!handlerFound)
         Opener::setNextResult(false);
 
-    triggerMenuEntry(m_form->ui->MenuItem2, m_form->ui->MenuItem3);
+    triggerMenuEntry(m_fixture.form()->ui->MenuItem2, m_fixture.form()->ui->MenuItem3);
 
     // One opening and nothing else: no browser beside the document, no box when nothing could open it.
     const QList<Opener::Opened> opened = Opener::takeOpened();
@@ -200,7 +193,7 @@ void TestAbout::picturesAndLinkOpenTheSite()
         QCOMPARE(opened[0].url.host(), u"kwarvel.example"_s);
     };
     if (!inAboutBox) {
-        clickIt(m_form.get());
+        clickIt(m_fixture.form());
         return;
     }
     QVERIFY(withAboutBox([&](TOProgramie* about) {
@@ -342,7 +335,7 @@ void TestAbout::aboutBoxFreshEachTime()
             QVERIFY2(!about->property(mark).toBool(), "the about box of the last use came back");
             about->setProperty(mark, true);
             // The main window cannot be used meanwhile.
-            QVERIFY(!m_form->isActiveWindow());
+            QVERIFY(!m_fixture.form()->isActiveWindow());
             if (how == u"frame"_s) {
                 QVERIFY(about->close());
             } else if (how == u"enter"_s) {

@@ -37,33 +37,23 @@ private slots:
 private:
     // Opens the dialog through "➕ Dodaj" and runs steps on it.
     bool withDialog(const std::function<void(TDodajPrzedmiotForm*)>& steps);
-    qint64 itemCount() { return m_db->scalar(u"SELECT count(*) FROM tvr_data"_s).toLongLong(); }
+    qint64 itemCount() { return m_fixture.db().scalar(u"SELECT count(*) FROM tvr_data"_s).toLongLong(); }
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<SideConnection> m_db;
-    std::unique_ptr<TForm1> m_form;
+    RegisterFixture m_fixture;
 };
 
 void TestAddItem::init()
 {
-    m_home = std::make_unique<TempHome>();
-    createRegister(*m_home);
-    m_db = std::make_unique<SideConnection>(m_home->databaseFile());
-    addItem(*m_db, u"Rower"_s, u"R-1"_s);
-    addItem(*m_db, u"Telefon"_s, u"T-2"_s);
-    startSeams();
-    m_form = startMainWindow();
-    QVERIFY(!m_form->startupFailed());
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_fixture.start();
+    addItem(m_fixture.db(), u"Rower"_s, u"R-1"_s);
+    addItem(m_fixture.db(), u"Telefon"_s, u"T-2"_s);
+    QVERIFY(!m_fixture.startWindow()->startupFailed());
+    QVERIFY(m_fixture.showWindow());
 }
 
 void TestAddItem::cleanup()
 {
-    finishSeams();
-    m_form.reset();
-    m_db.reset();
-    m_home.reset();
+    m_fixture.finish();
 }
 
 bool TestAddItem::withDialog(const std::function<void(TDodajPrzedmiotForm*)>& steps)
@@ -74,7 +64,7 @@ bool TestAddItem::withDialog(const std::function<void(TDodajPrzedmiotForm*)>& st
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         steps(dialog);
     });
-    QTest::mouseClick(m_form->ui->Button1, Qt::LeftButton);
+    QTest::mouseClick(m_fixture.form()->ui->Button1, Qt::LeftButton);
     return modal.ran();
 }
 
@@ -90,8 +80,8 @@ void TestAddItem::opensFreshFromButtonAndMenu()
     QFETCH(bool, fromMenu);
 
     // A kind added after start-up: the main window's list lacks it, the dialog offers it.
-    m_db->exec(u"INSERT INTO tvr_rodzaj (nazwa) VALUES ('Żaglówka')"_s);
-    QCOMPARE(m_form->ui->ComboBox1->findText(u"Żaglówka"_s), -1);
+    m_fixture.db().exec(u"INSERT INTO tvr_rodzaj (nazwa) VALUES ('Żaglówka')"_s);
+    QCOMPARE(m_fixture.form()->ui->ComboBox1->findText(u"Żaglówka"_s), -1);
 
     QList<TDodajPrzedmiotForm*> seen;
     for (int use = 0; use < 2; ++use) {
@@ -119,12 +109,12 @@ void TestAddItem::opensFreshFromButtonAndMenu()
             QTest::mouseClick(dialog->ui->Button3, Qt::LeftButton);
         });
         if (fromMenu) {
-            QAction* entry = m_form->ui->MenuItemDodaj;
+            QAction* entry = m_fixture.form()->ui->MenuItemDodaj;
             QVERIFY(entry->isEnabled());
-            QVERIFY(m_form->PopupMenu2->actions().contains(entry));
+            QVERIFY(m_fixture.form()->PopupMenu2->actions().contains(entry));
             entry->trigger();
         } else {
-            QTest::mouseClick(m_form->ui->Button1, Qt::LeftButton);
+            QTest::mouseClick(m_fixture.form()->ui->Button1, Qt::LeftButton);
         }
         QVERIFY(modal.ran());
     }
@@ -189,10 +179,10 @@ void TestAddItem::saveStoresTheItem()
     QFETCH(qint64, kindId);
 
     // Ids typed into the kinds grid can be any integer; cut to 32 bits this one reads as 1, "Rower".
-    m_db->exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (4294967297, 'Kosiarka')"_s);
+    m_fixture.db().exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (4294967297, 'Kosiarka')"_s);
 
-    m_form->ui->Edit1->setText(u"o"_s); // a search in force: both items match
-    m_form->ZQuery1->setCurrentRow(1);
+    m_fixture.form()->ui->Edit1->setText(u"o"_s); // a search in force: both items match
+    m_fixture.form()->ZQuery1->setCurrentRow(1);
     QVERIFY(withDialog([&](TDodajPrzedmiotForm* dialog) {
         auto* ui = dialog->ui.get();
         typeText(ui->Memo1, u"  Laptop\nsłużbowy "_s);
@@ -213,9 +203,9 @@ void TestAddItem::saveStoresTheItem()
 
     QVERIFY(MessageBox::takeShown().isEmpty());
     QCOMPARE(itemCount(), 3);
-    const qint64 id = m_db->scalar(u"SELECT max(id) FROM tvr_data"_s).toLongLong();
+    const qint64 id = m_fixture.db().scalar(u"SELECT max(id) FROM tvr_data"_s).toLongLong();
     const auto stored = [&](const QString& column) {
-        const QVariant value = m_db->scalar(u"SELECT "_s + column + u" FROM tvr_data WHERE id = ?"_s, {id});
+        const QVariant value = m_fixture.db().scalar(u"SELECT "_s + column + u" FROM tvr_data WHERE id = ?"_s, {id});
         return value.isNull() ? u"<NULL>"_s : value.toString();
     };
     QCOMPARE(stored(u"nazwa"_s), u"  Laptop\nsłużbowy "_s);
@@ -233,10 +223,10 @@ void TestAddItem::saveStoresTheItem()
     QCOMPARE(stored(u"is_deleted"_s), u"0"_s);
 
     // The list is reloaded with the search in force and shows its first row, not the new item.
-    QCOMPARE(m_form->ui->Edit1->text(), u"o"_s);
-    QCOMPARE(m_form->ZQuery1->rowCount(), 3);
-    QCOMPARE(m_form->ZQuery1->currentRow(), 0);
-    QCOMPARE(m_form->ui->Memo1->toPlainText(), u"Rower"_s);
+    QCOMPARE(m_fixture.form()->ui->Edit1->text(), u"o"_s);
+    QCOMPARE(m_fixture.form()->ZQuery1->rowCount(), 3);
+    QCOMPARE(m_fixture.form()->ZQuery1->currentRow(), 0);
+    QCOMPARE(m_fixture.form()->ui->Memo1->toPlainText(), u"Rower"_s);
 }
 
 void TestAddItem::sameInputTwiceGivesTwoItems()
@@ -248,7 +238,9 @@ void TestAddItem::sameInputTwiceGivesTwoItems()
             QTest::mouseClick(dialog->ui->Button2, Qt::LeftButton);
         }));
     }
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_data WHERE nazwa = 'Kask' AND numer_ident = 'K-1'"_s).toInt(), 2);
+    QCOMPARE(
+        m_fixture.db().scalar(u"SELECT count(*) FROM tvr_data WHERE nazwa = 'Kask' AND numer_ident = 'K-1'"_s).toInt(),
+        2);
 }
 
 void TestAddItem::checksKeepTheDialogOpen_data()
@@ -293,7 +285,7 @@ void TestAddItem::checksKeepTheDialogOpen()
 
 void TestAddItem::closeWithoutSaving()
 {
-    m_form->ZQuery1->setCurrentRow(1);
+    m_fixture.form()->ZQuery1->setCurrentRow(1);
     QVERIFY(withDialog([&](TDodajPrzedmiotForm* dialog) {
         typeText(dialog->ui->Memo1, u"Kask"_s);
         typeText(dialog->ui->Edit6, u"K-1"_s);
@@ -301,7 +293,7 @@ void TestAddItem::closeWithoutSaving()
         QVERIFY(!dialog->isVisible());
     }));
     QCOMPARE(itemCount(), 2);
-    QCOMPARE(m_form->ZQuery1->currentRow(), 1);
+    QCOMPARE(m_fixture.form()->ZQuery1->currentRow(), 1);
 }
 
 void TestAddItem::failedInsertKeepsEverythingTyped()
@@ -309,9 +301,9 @@ void TestAddItem::failedInsertKeepsEverythingTyped()
     QVERIFY(withDialog([&](TDodajPrzedmiotForm* dialog) {
         typeText(dialog->ui->Memo1, u"Kask"_s);
         typeText(dialog->ui->Edit6, u"K-1"_s);
-        m_db->exec(u"BEGIN IMMEDIATE"_s);
+        m_fixture.db().exec(u"BEGIN IMMEDIATE"_s);
         QTest::mouseClick(dialog->ui->Button2, Qt::LeftButton);
-        m_db->exec(u"ROLLBACK"_s);
+        m_fixture.db().exec(u"ROLLBACK"_s);
 
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
@@ -333,7 +325,7 @@ void TestAddItem::failedInsertKeepsEverythingTyped()
 void TestAddItem::failedReloadStillCloses()
 {
     // The list's statement in force cannot be run again, so the reload after the insert fails.
-    m_form->ZQuery1->setSql(u"SELECT * FROM tvr_gone"_s);
+    m_fixture.form()->ZQuery1->setSql(u"SELECT * FROM tvr_gone"_s);
     QVERIFY(withDialog([&](TDodajPrzedmiotForm* dialog) {
         typeText(dialog->ui->Memo1, u"Kask"_s);
         typeText(dialog->ui->Edit6, u"K-1"_s);

@@ -33,33 +33,27 @@ private slots:
     void failedDeletionChangesNothing();
 
 private:
-    QString itemFolder(qint64 id) const { return m_home->fotoDir() + u'/' + QString::number(id); }
+    QString itemFolder(qint64 id) const { return m_fixture.home().fotoDir() + u'/' + QString::number(id); }
     static void writeFile(const QString& path, const QByteArray& content = "jpeg");
-    qint64 count(const QString& sql) { return m_db->scalar(sql).toLongLong(); }
+    qint64 count(const QString& sql) { return m_fixture.db().scalar(sql).toLongLong(); }
     void chooseUsun() const;
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<SideConnection> m_db;
-    std::unique_ptr<TForm1> m_form;
+    RegisterFixture m_fixture;
     QTemporaryDir m_outside;
 };
 
 void TestDeleteItem::init()
 {
-    m_home = std::make_unique<TempHome>();
-    createRegister(*m_home);
-    m_db = std::make_unique<SideConnection>(m_home->databaseFile());
-    addItem(*m_db, u"Rower\nszosowy"_s, u"R-1"_s); // 1
-    addItem(*m_db, u"Telefon"_s, u"T-2"_s);        // 2
-    addItem(*m_db, u"Rower miejski"_s, u"R-3"_s);  // 3
+    m_fixture.start();
+    addItem(m_fixture.db(), u"Rower\nszosowy"_s, u"R-1"_s); // 1
+    addItem(m_fixture.db(), u"Telefon"_s, u"T-2"_s);        // 2
+    addItem(m_fixture.db(), u"Rower miejski"_s, u"R-3"_s);  // 3
     for (const qint64 id : {1, 2, 3, 0}) {
         for (int slot = 1; slot <= 2; ++slot)
-            m_db->exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (?, ?, ?)"_s,
-                       {id, u"zdj%1.jpg"_s.arg(slot), slot});
+            m_fixture.db().exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (?, ?, ?)"_s,
+                                {id, u"zdj%1.jpg"_s.arg(slot), slot});
     }
-    startSeams();
-    m_form = startMainWindow();
-    QVERIFY(!m_form->startupFailed());
+    QVERIFY(!m_fixture.startWindow()->startupFailed());
 
     // Item 1's folder: photos, a nested folder and a link to a folder outside the register.
     QVERIFY(QDir().mkpath(itemFolder(1) + u"/stare/starsze"_s));
@@ -73,10 +67,7 @@ void TestDeleteItem::init()
 
 void TestDeleteItem::cleanup()
 {
-    finishSeams();
-    m_form.reset();
-    m_db.reset();
-    m_home.reset();
+    m_fixture.finish();
 }
 
 void TestDeleteItem::writeFile(const QString& path, const QByteArray& content)
@@ -88,9 +79,9 @@ void TestDeleteItem::writeFile(const QString& path, const QByteArray& content)
 
 void TestDeleteItem::chooseUsun() const
 {
-    QAction* entry = m_form->ui->MenuItemUsun;
+    QAction* entry = m_fixture.form()->ui->MenuItemUsun;
     QVERIFY(entry->isEnabled());
-    QVERIFY(m_form->PopupMenu2->actions().contains(entry));
+    QVERIFY(m_fixture.form()->PopupMenu2->actions().contains(entry));
     entry->trigger();
 }
 
@@ -118,7 +109,7 @@ void TestDeleteItem::answerOtherThanYesChangesNothing()
 {
     QFETCH(QMessageBox::StandardButton, answer);
 
-    m_form->ZQuery1->setCurrentRow(1);
+    m_fixture.form()->ZQuery1->setCurrentRow(1);
     MessageBox::setNextAnswer(answer);
     chooseUsun();
     QCOMPARE(MessageBox::takeShown().size(), 1);
@@ -126,16 +117,16 @@ void TestDeleteItem::answerOtherThanYesChangesNothing()
     QCOMPARE(count(u"SELECT count(*) FROM tvr_data"_s), 3);
     QCOMPARE(count(u"SELECT count(*) FROM tvr_images"_s), 8);
     QVERIFY(QFileInfo::exists(itemFolder(2) + u"/zdj1.jpg"_s));
-    QCOMPARE(m_form->ZQuery1->currentRow(), 1);
+    QCOMPARE(m_fixture.form()->ZQuery1->currentRow(), 1);
 }
 
 void TestDeleteItem::deletesRowsAndFolder()
 {
-    m_form->ui->Edit1->setText(u"rower"_s); // items 1 and 3
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QTest::mouseClick(m_form->ui->ECSwitch1, Qt::LeftButton);
-    QVERIFY(m_form->ui->ECSwitch1->isChecked());
+    m_fixture.form()->ui->Edit1->setText(u"rower"_s); // items 1 and 3
+    m_fixture.form()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_fixture.form()));
+    QTest::mouseClick(m_fixture.form()->ui->ECSwitch1, Qt::LeftButton);
+    QVERIFY(m_fixture.form()->ui->ECSwitch1->isChecked());
     MessageBox::setNextAnswer(QMessageBox::Yes);
     chooseUsun();
     QCOMPARE(MessageBox::takeShown().size(), 1);
@@ -150,10 +141,10 @@ void TestDeleteItem::deletesRowsAndFolder()
     QVERIFY(QFileInfo::exists(itemFolder(2) + u"/zdj1.jpg"_s));
 
     // The list reopens with the search in force, its first row current and shown; edit mode stays.
-    QCOMPARE(m_form->ZQuery1->rowCount(), 1);
-    QCOMPARE(m_form->ZQuery1->fieldAsInteger(u"id"_s), 3);
-    QCOMPARE(m_form->ui->Memo1->toPlainText(), u"Rower miejski"_s);
-    QVERIFY(m_form->ui->ECSwitch1->isChecked());
+    QCOMPARE(m_fixture.form()->ZQuery1->rowCount(), 1);
+    QCOMPARE(m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s), 3);
+    QCOMPARE(m_fixture.form()->ui->Memo1->toPlainText(), u"Rower miejski"_s);
+    QVERIFY(m_fixture.form()->ui->ECSwitch1->isChecked());
 }
 
 void TestDeleteItem::folderThatIsALinkLosesTheLinkOnly()
@@ -173,8 +164,8 @@ void TestDeleteItem::folderThatIsALinkLosesTheLinkOnly()
 void TestDeleteItem::withoutPhotoFolders()
 {
     // Item 3 has no folder, and the photo folder itself is gone: the deletion makes it again, empty.
-    m_form->ZQuery1->setCurrentRow(2);
-    QVERIFY(QDir(m_home->fotoDir()).removeRecursively());
+    m_fixture.form()->ZQuery1->setCurrentRow(2);
+    QVERIFY(QDir(m_fixture.home().fotoDir()).removeRecursively());
     MessageBox::setNextAnswer(QMessageBox::Yes);
     chooseUsun();
     // The question, then the refill of the reopened list, which misses its placeholder picture.
@@ -185,15 +176,15 @@ void TestDeleteItem::withoutPhotoFolders()
 
     QCOMPARE(count(u"SELECT count(*) FROM tvr_data WHERE id = 3"_s), 0);
     QCOMPARE(count(u"SELECT count(*) FROM tvr_images WHERE data_id = 3"_s), 0);
-    QVERIFY(QFileInfo(m_home->fotoDir()).isDir());
-    QVERIFY(QDir(m_home->fotoDir()).isEmpty());
+    QVERIFY(QFileInfo(m_fixture.home().fotoDir()).isDir());
+    QVERIFY(QDir(m_fixture.home().fotoDir()).isEmpty());
 }
 
 void TestDeleteItem::emptyListAsksNothing()
 {
     QVERIFY(QDir().mkpath(itemFolder(0)));
-    m_form->ui->Edit1->setText(u"zzz"_s);
-    QVERIFY(m_form->ZQuery1->isEmpty());
+    m_fixture.form()->ui->Edit1->setText(u"zzz"_s);
+    QVERIFY(m_fixture.form()->ZQuery1->isEmpty());
     chooseUsun();
 
     const QList<MessageBox::Shown> shown = MessageBox::takeShown();
@@ -225,22 +216,22 @@ void TestDeleteItem::failedDeletionChangesNothing()
     QFETCH(QString, undo);
     QFETCH(QString, message);
 
-    m_db->exec(cause);
+    m_fixture.db().exec(cause);
     MessageBox::setNextAnswer(QMessageBox::Yes);
     chooseUsun();
     const QList<MessageBox::Shown> shown = MessageBox::takeShown();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[1].icon, MessageBox::Critical);
     QVERIFY2(shown[1].text.contains(message), qPrintable(shown[1].text));
-    m_db->exec(undo);
+    m_fixture.db().exec(undo);
 
     QCOMPARE(count(u"SELECT count(*) FROM tvr_data"_s), 3);
     QCOMPARE(count(u"SELECT count(*) FROM tvr_images WHERE data_id = 1"_s), 2);
     QVERIFY(QFileInfo::exists(itemFolder(1) + u"/zdj1.jpg"_s));
     QVERIFY(QFileInfo::exists(itemFolder(1) + u"/stare/starsze/zdj0.jpg"_s));
     // The list shows the same item still, and a second try deletes it.
-    QVERIFY(m_form->ZQuery1->isOpen());
-    QCOMPARE(m_form->ZQuery1->fieldAsInteger(u"id"_s), 1);
+    QVERIFY(m_fixture.form()->ZQuery1->isOpen());
+    QCOMPARE(m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s), 1);
     MessageBox::setNextAnswer(QMessageBox::Yes);
     chooseUsun();
     QCOMPARE(MessageBox::takeShown().size(), 1);

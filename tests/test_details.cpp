@@ -20,6 +20,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,7 +29,14 @@ namespace {
 const QStringList textColumns = {u"nazwa"_s,  u"opis"_s,   u"marka"_s,  u"model"_s, u"rozmiar"_s, u"kolor"_s,
                                  u"numer_ident"_s, u"imei_1"_s, u"imei_2"_s, u"mac_1"_s, u"mac_2"_s,  u"mac_3"_s};
 
+// What is done in the kind box before saving: nothing, an entry of the drop-down picked by its text, or a
+// text typed over the box's own.
+enum class KindEdit { None, Pick, Type };
+
 } // namespace
+
+Q_DECLARE_METATYPE(KindEdit)
+Q_DECLARE_METATYPE(std::optional<int>)
 
 class TestDetails : public QObject
 {
@@ -69,37 +78,28 @@ private:
     void startEditing();
     void showWindow();
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<SideConnection> m_db;
-    std::unique_ptr<TForm1> m_form;
+    RegisterFixture m_fixture;
     Ui::TForm1* ui = nullptr;
 };
 
 void TestDetails::init()
 {
-    m_home = std::make_unique<TempHome>();
-    createRegister(*m_home);
-    m_db = std::make_unique<SideConnection>(m_home->databaseFile());
+    m_fixture.start();
     // 1: every field, kind "Rower"; 2: no kind, opis NULL; 3: a kind that no longer exists; 4: "Rower elektryczny".
-    m_db->exec(u"INSERT INTO tvr_data (nazwa, opis, marka, model, rozmiar, kolor, numer_ident, imei_1, imei_2, mac_1, "
-               "mac_2, mac_3, rodzaj_id) VALUES (?, ?, 'Kross', 'Level', 'L', 'czarny', 'SN-1', '111', '222', "
-               "'aa:bb', 'cc:dd', 'ee:ff', 1)"_s,
-               {u"Rower\r\ngórski"_s, u"12\u00A0kg, rama\nalu"_s});
-    m_db->exec(u"INSERT INTO tvr_data (nazwa, numer_ident, opis) VALUES ('Telefon', 'IMEI-9', NULL)"_s);
-    m_db->exec(u"INSERT INTO tvr_data (nazwa, numer_ident, rodzaj_id) VALUES ('Stary laptop', '-', 999)"_s);
-    m_db->exec(u"INSERT INTO tvr_data (nazwa, numer_ident, rodzaj_id) VALUES ('Rower miejski', 'RM-4', 2)"_s);
-    startSeams();
-    m_form = startMainWindow();
-    QVERIFY(!m_form->startupFailed());
-    ui = m_form->ui.get();
+    m_fixture.db().exec(u"INSERT INTO tvr_data (nazwa, opis, marka, model, rozmiar, kolor, numer_ident, imei_1, "
+                        "imei_2, mac_1, mac_2, mac_3, rodzaj_id) VALUES (?, ?, 'Kross', 'Level', 'L', 'czarny', "
+                        "'SN-1', '111', '222', 'aa:bb', 'cc:dd', 'ee:ff', 1)"_s,
+                        {u"Rower\r\ngórski"_s, u"12\u00A0kg, rama\nalu"_s});
+    m_fixture.db().exec(u"INSERT INTO tvr_data (nazwa, numer_ident, opis) VALUES ('Telefon', 'IMEI-9', NULL)"_s);
+    m_fixture.db().exec(u"INSERT INTO tvr_data (nazwa, numer_ident, rodzaj_id) VALUES ('Stary laptop', '-', 999)"_s);
+    m_fixture.db().exec(u"INSERT INTO tvr_data (nazwa, numer_ident, rodzaj_id) VALUES ('Rower miejski', 'RM-4', 2)"_s);
+    QVERIFY(!m_fixture.startWindow()->startupFailed());
+    ui = m_fixture.form()->ui.get();
 }
 
 void TestDetails::cleanup()
 {
-    finishSeams();
-    m_form.reset();
-    m_db.reset();
-    m_home.reset();
+    m_fixture.finish();
 }
 
 namespace {
@@ -133,7 +133,7 @@ QStringList TestDetails::storedTexts(qint64 id)
 {
     QStringList texts;
     for (const QString& column : textColumns) {
-        const QVariant value = m_db->scalar(u"SELECT "_s + column + u" FROM tvr_data WHERE id = ?"_s, {id});
+        const QVariant value = m_fixture.db().scalar(u"SELECT "_s + column + u" FROM tvr_data WHERE id = ?"_s, {id});
         texts.append(value.isNull() ? u"<NULL>"_s : value.toString());
     }
     return texts;
@@ -141,8 +141,8 @@ QStringList TestDetails::storedTexts(qint64 id)
 
 void TestDetails::showWindow()
 {
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_fixture.form()->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_fixture.form()));
 }
 
 void TestDetails::startEditing()
@@ -154,12 +154,14 @@ void TestDetails::startEditing()
 
 void TestDetails::fill_data()
 {
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<std::optional<int>>("moveTo"); // the row made current; none: the one the opening chose
+    QTest::addColumn<bool>("searchWithoutHits");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QString>("kindText");
 
     const QStringList empty(12, QString());
-    QTest::newRow("on opening") << u"none"_s
+    const std::optional<int> stay;
+    QTest::newRow("on opening") << stay << false
                                 << QStringList{u"Rower\ngórski"_s, u"12\u00A0kg, rama\nalu"_s, u"Kross"_s,
                                                u"Level"_s, u"L"_s, u"czarny"_s, u"SN-1"_s, u"111"_s, u"222"_s,
                                                u"aa:bb"_s, u"cc:dd"_s, u"ee:ff"_s}
@@ -167,27 +169,28 @@ void TestDetails::fill_data()
     QStringList telefon = empty;
     telefon[0] = u"Telefon"_s;
     telefon[6] = u"IMEI-9"_s;
-    QTest::newRow("moving to an item without kind") << u"row 1"_s << telefon << QString();
+    QTest::newRow("moving to an item without kind") << std::optional(1) << false << telefon << QString();
     QStringList laptop = empty;
     laptop[0] = u"Stary laptop"_s;
     laptop[6] = u"-"_s;
-    QTest::newRow("moving to an unknown kind") << u"row 2"_s << laptop << QString();
+    QTest::newRow("moving to an unknown kind") << std::optional(2) << false << laptop << QString();
     QStringList miejski = empty;
     miejski[0] = u"Rower miejski"_s;
     miejski[6] = u"RM-4"_s;
-    QTest::newRow("moving to another kind") << u"row 3"_s << miejski << u"Rower elektryczny"_s;
-    QTest::newRow("search without hits") << u"search"_s << empty << QString();
+    QTest::newRow("moving to another kind") << std::optional(3) << false << miejski << u"Rower elektryczny"_s;
+    QTest::newRow("search without hits") << stay << true << empty << QString();
 }
 
 void TestDetails::fill()
 {
-    QFETCH(QString, action);
+    QFETCH(std::optional<int>, moveTo);
+    QFETCH(bool, searchWithoutHits);
     QFETCH(QStringList, texts);
     QFETCH(QString, kindText);
 
-    if (action.startsWith(u"row "_s))
-        m_form->ZQuery1->setCurrentRow(action.mid(4).toInt());
-    else if (action == u"search"_s)
+    if (moveTo)
+        m_fixture.form()->ZQuery1->setCurrentRow(*moveTo);
+    if (searchWithoutHits)
         ui->Edit1->setText(u"zzz"_s);
 
     QCOMPARE(shownTexts(), texts);
@@ -198,29 +201,29 @@ void TestDetails::fill()
 void TestDetails::kindPromptStaysWhileNothingIsChosen()
 {
     // A first item without a kind keeps the box's prompt.
-    m_form.reset();
-    m_db->exec(u"UPDATE tvr_data SET rodzaj_id = 0 WHERE id = 1"_s);
-    m_form = startMainWindow();
-    ui = m_form->ui.get();
+    m_fixture.closeWindow();
+    m_fixture.db().exec(u"UPDATE tvr_data SET rodzaj_id = 0 WHERE id = 1"_s);
+    m_fixture.startWindow();
+    ui = m_fixture.form()->ui.get();
     QCOMPARE(ui->ComboBox1->currentText(), u"Wybierz rodzaj"_s);
     QCOMPARE(ui->ComboBox1->currentIndex(), -1);
 
     // Text typed into the box stays while the items moved to have no kind either.
     startEditing();
     retype(ui->ComboBox1, u"Własny"_s);
-    m_form->ZQuery1->setCurrentRow(1);
+    m_fixture.form()->ZQuery1->setCurrentRow(1);
     QCOMPARE(ui->ComboBox1->currentText(), u"Własny"_s);
-    m_form->ZQuery1->setCurrentRow(2);
+    m_fixture.form()->ZQuery1->setCurrentRow(2);
     QCOMPARE(ui->ComboBox1->currentText(), u"Własny"_s);
 
     // Typed over a chosen entry, the box counts as without one: moving to a kindless item keeps the text.
-    m_form->ZQuery1->setCurrentRow(3);
+    m_fixture.form()->ZQuery1->setCurrentRow(3);
     QCOMPARE(ui->ComboBox1->currentText(), u"Rower elektryczny"_s);
     retype(ui->ComboBox1, u"Rower elektryczny X"_s);
-    m_form->ZQuery1->setCurrentRow(1);
+    m_fixture.form()->ZQuery1->setCurrentRow(1);
     QCOMPARE(ui->ComboBox1->currentText(), u"Rower elektryczny X"_s);
     // Choosing the same entry again shows its text.
-    m_form->ZQuery1->setCurrentRow(3);
+    m_fixture.form()->ZQuery1->setCurrentRow(3);
     QCOMPARE(ui->ComboBox1->currentText(), u"Rower elektryczny"_s);
 }
 
@@ -323,56 +326,58 @@ void TestDetails::saveStoresExactTexts()
     for (QString& text : stored)
         text = text.isNull() ? u""_s : text;
     QCOMPARE(storedTexts(1), stored);
-    QCOMPARE(m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = 1"_s).toInt(), 1);
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_data"_s).toInt(), 4);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = 1"_s).toInt(), 1);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_data"_s).toInt(), 4);
     // Edit mode is off and the panel shows the saved row.
     QVERIFY(!ui->ECSwitch1->isChecked());
     QVERIFY(ui->Memo1->isReadOnly());
     QVERIFY(!ui->Button2->isEnabled());
-    QCOMPARE(m_form->ZQuery1->fieldAsInteger(u"id"_s), 1);
+    QCOMPARE(m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s), 1);
     QCOMPARE(shownTexts(), stored);
 }
 
 void TestDetails::saveKind_data()
 {
     QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<KindEdit>("edit");
+    QTest::addColumn<QString>("text"); // picked or typed
     QTest::addColumn<int>("kind");
 
-    QTest::newRow("kind left alone") << 0 << u"none"_s << 1;
-    QTest::newRow("unknown kind left alone keeps it") << 2 << u"none"_s << 999;
-    QTest::newRow("entry picked") << 0 << u"pick Telefon"_s << 4;
-    QTest::newRow("entry picked on an item without kind") << 1 << u"pick Rower"_s << 1;
-    QTest::newRow("a kind's name only typed") << 1 << u"type Telefon"_s << 0;
-    QTest::newRow("the chosen entry's own name typed again") << 0 << u"type Rower"_s << 0;
-    QTest::newRow("box cleared") << 0 << u"type "_s << 0;
-    QTest::newRow("no kind left alone") << 1 << u"none"_s << 0;
+    QTest::newRow("kind left alone") << 0 << KindEdit::None << QString() << 1;
+    QTest::newRow("unknown kind left alone keeps it") << 2 << KindEdit::None << QString() << 999;
+    QTest::newRow("entry picked") << 0 << KindEdit::Pick << u"Telefon"_s << 4;
+    QTest::newRow("entry picked on an item without kind") << 1 << KindEdit::Pick << u"Rower"_s << 1;
+    QTest::newRow("a kind's name only typed") << 1 << KindEdit::Type << u"Telefon"_s << 0;
+    QTest::newRow("the chosen entry's own name typed again") << 0 << KindEdit::Type << u"Rower"_s << 0;
+    QTest::newRow("box cleared") << 0 << KindEdit::Type << QString() << 0;
+    QTest::newRow("no kind left alone") << 1 << KindEdit::None << QString() << 0;
 }
 
 void TestDetails::saveKind()
 {
     QFETCH(int, row);
-    QFETCH(QString, action);
+    QFETCH(KindEdit, edit);
+    QFETCH(QString, text);
     QFETCH(int, kind);
 
-    QCOMPARE(m_db->scalar(u"SELECT id FROM tvr_rodzaj WHERE nazwa = 'Telefon'"_s).toInt(), 4);
-    m_form->ZQuery1->setCurrentRow(row);
-    const qint64 id = m_form->ZQuery1->fieldAsInteger(u"id"_s);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT id FROM tvr_rodzaj WHERE nazwa = 'Telefon'"_s).toInt(), 4);
+    m_fixture.form()->ZQuery1->setCurrentRow(row);
+    const qint64 id = m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s);
     startEditing();
-    if (action.startsWith(u"pick "_s)) {
-        const int index = ui->ComboBox1->findText(action.mid(5));
+    if (edit == KindEdit::Pick) {
+        const int index = ui->ComboBox1->findText(text);
         QVERIFY(index >= 0);
         ui->ComboBox1->setFocus();
         // As a pick from the drop-down does: a new index, then the activation.
         ui->ComboBox1->setCurrentIndex(index);
         emit ui->ComboBox1->activated(index);
-    } else if (action.startsWith(u"type "_s)) {
-        retype(ui->ComboBox1, action.mid(5));
+    } else if (edit == KindEdit::Type) {
+        retype(ui->ComboBox1, text);
     }
     QTest::mouseClick(ui->Button2, Qt::LeftButton);
 
     QVERIFY(MessageBox::takeShown().isEmpty());
-    QCOMPARE(m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = ?"_s, {id}).toInt(), kind);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = ?"_s, {id}).toInt(), kind);
 }
 
 void TestDetails::savedRowFoundAgainOrNot_data()
@@ -390,18 +395,18 @@ void TestDetails::savedRowFoundAgainOrNot()
     QFETCH(bool, found);
 
     ui->Edit1->setText(u"rower"_s);
-    QCOMPARE(m_form->ZQuery1->rowCount(), 2);
-    m_form->ZQuery1->setCurrentRow(1); // item 4
+    QCOMPARE(m_fixture.form()->ZQuery1->rowCount(), 2);
+    m_fixture.form()->ZQuery1->setCurrentRow(1); // item 4
     startEditing();
     retype(ui->Memo1, newName);
     QTest::mouseClick(ui->Button2, Qt::LeftButton);
 
     QVERIFY(MessageBox::takeShown().isEmpty());
-    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_data WHERE id = 4"_s).toString(), newName);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_data WHERE id = 4"_s).toString(), newName);
     // The search stays in force.
     QCOMPARE(ui->Edit1->text(), u"rower"_s);
-    QCOMPARE(m_form->ZQuery1->rowCount(), found ? 2 : 1);
-    QCOMPARE(m_form->ZQuery1->fieldAsInteger(u"id"_s), found ? 4 : 1);
+    QCOMPARE(m_fixture.form()->ZQuery1->rowCount(), found ? 2 : 1);
+    QCOMPARE(m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s), found ? 4 : 1);
     QCOMPARE(ui->RxDBGrid1->currentIndex().row(), found ? 1 : 0);
     QCOMPARE(ui->RxDBGrid1->hasFocus(), found);
     QCOMPARE(shownTexts().first(), found ? newName : u"Rower\ngórski"_s);
@@ -421,12 +426,12 @@ void TestDetails::failedSaveLosesNothing()
     QFETCH(QString, cause);
     QFETCH(QString, message);
 
-    m_form->ZQuery1->setCurrentRow(3); // item 4
+    m_fixture.form()->ZQuery1->setCurrentRow(3); // item 4
     startEditing();
     retype(ui->Memo1, u"Nowa nazwa"_s);
     retype(ui->Edit2, u"Nowa marka"_s);
     const QStringList typed = shownTexts();
-    m_db->exec(cause);
+    m_fixture.db().exec(cause);
 
     QTest::mouseClick(ui->Button2, Qt::LeftButton);
 
@@ -439,28 +444,28 @@ void TestDetails::failedSaveLosesNothing()
     QVERIFY(!ui->Memo1->isReadOnly());
     QVERIFY(ui->Button2->isEnabled());
     QCOMPARE(shownTexts(), typed);
-    QVERIFY(m_form->ZQuery1->isOpen());
-    QCOMPARE(m_form->ZQuery1->rowCount(), 4);
-    QCOMPARE(m_form->ZQuery1->currentRow(), 3);
+    QVERIFY(m_fixture.form()->ZQuery1->isOpen());
+    QCOMPARE(m_fixture.form()->ZQuery1->rowCount(), 4);
+    QCOMPARE(m_fixture.form()->ZQuery1->currentRow(), 3);
 
     if (cause.startsWith(u"BEGIN"_s)) {
-        m_db->exec(u"ROLLBACK"_s);
-        QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_data WHERE id = 4"_s).toString(), u"Rower miejski"_s);
+        m_fixture.db().exec(u"ROLLBACK"_s);
+        QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_data WHERE id = 4"_s).toString(), u"Rower miejski"_s);
         // Once the lock is gone, the same click saves.
         QTest::mouseClick(ui->Button2, Qt::LeftButton);
         QVERIFY(MessageBox::takeShown().isEmpty());
-        QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_data WHERE id = 4"_s).toString(), u"Nowa nazwa"_s);
+        QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_data WHERE id = 4"_s).toString(), u"Nowa nazwa"_s);
         QVERIFY(!ui->ECSwitch1->isChecked());
     }
 }
 
 void TestDetails::fillErrorEndsTheFillAlone()
 {
-    m_form->ZQuery1->setCurrentRow(3); // item 4
+    m_fixture.form()->ZQuery1->setCurrentRow(3); // item 4
     startEditing();
     retype(ui->Edit3, u"Nowy model"_s);
     // Every fill of an item with a kind now fails at its kind lookup.
-    m_db->exec(u"ALTER TABLE tvr_rodzaj RENAME TO tvr_rodzaj_old"_s);
+    m_fixture.db().exec(u"ALTER TABLE tvr_rodzaj RENAME TO tvr_rodzaj_old"_s);
 
     QTest::mouseClick(ui->Button2, Qt::LeftButton);
 
@@ -470,8 +475,8 @@ void TestDetails::fillErrorEndsTheFillAlone()
     for (const MessageBox::Shown& box : shown)
         QVERIFY2(box.text.contains(u"no such table: tvr_rodzaj"_s), qPrintable(box.text));
     // ... and the save still ends as a save does.
-    QCOMPARE(m_db->scalar(u"SELECT model FROM tvr_data WHERE id = 4"_s).toString(), u"Nowy model"_s);
-    QCOMPARE(m_form->ZQuery1->fieldAsInteger(u"id"_s), 4);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT model FROM tvr_data WHERE id = 4"_s).toString(), u"Nowy model"_s);
+    QCOMPARE(m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s), 4);
     QVERIFY(ui->RxDBGrid1->hasFocus());
     QVERIFY(!ui->ECSwitch1->isChecked());
 }
@@ -479,32 +484,32 @@ void TestDetails::fillErrorEndsTheFillAlone()
 void TestDetails::fillErrorAtStartUp()
 {
     // The first item's description cannot be read, while the list itself can.
-    m_form.reset();
-    m_db->exec(u"ALTER TABLE tvr_data RENAME TO tvr_data_rows"_s);
-    m_db->exec(u"CREATE VIEW tvr_data AS SELECT id, nazwa, CASE WHEN id = 1 THEN abs(-9223372036854775808) ELSE opis "
-               "END AS opis, marka, model, rozmiar, kolor, numer_ident, imei_1, imei_2, mac_1, mac_2, mac_3, "
-               "rodzaj_id, is_active FROM tvr_data_rows"_s);
-    m_form = startMainWindow();
-    ui = m_form->ui.get();
+    m_fixture.closeWindow();
+    m_fixture.db().exec(u"ALTER TABLE tvr_data RENAME TO tvr_data_rows"_s);
+    m_fixture.db().exec(u"CREATE VIEW tvr_data AS SELECT id, nazwa, CASE WHEN id = 1 THEN abs(-9223372036854775808) "
+                        "ELSE opis END AS opis, marka, model, rozmiar, kolor, numer_ident, imei_1, imei_2, mac_1, "
+                        "mac_2, mac_3, rodzaj_id, is_active FROM tvr_data_rows"_s);
+    m_fixture.startWindow();
+    ui = m_fixture.form()->ui.get();
 
     const QList<MessageBox::Shown> shown = MessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown[0].text.contains(u"integer overflow"_s), qPrintable(shown[0].text));
     // The rest of the start-up ran: the list is open and the panel read-only.
-    QCOMPARE(m_form->ZQuery1->rowCount(), 4);
+    QCOMPARE(m_fixture.form()->ZQuery1->rowCount(), 4);
     for (QPlainTextEdit* memo : {ui->Memo1, ui->Memo2})
         QVERIFY(memo->isReadOnly());
     for (QLineEdit* edit : {ui->Edit2, ui->Edit6, ui->Edit11, ui->ComboBox1->lineEdit()})
         QVERIFY(edit->isReadOnly());
     QVERIFY(!ui->Button2->isEnabled());
     // Another row fills as usual.
-    m_form->ZQuery1->setCurrentRow(1);
+    m_fixture.form()->ZQuery1->setCurrentRow(1);
     QCOMPARE(shownTexts().first(), u"Telefon"_s);
 }
 
 void TestDetails::discard()
 {
-    m_form->ZQuery1->setCurrentRow(3); // item 4, "Rower elektryczny"
+    m_fixture.form()->ZQuery1->setCurrentRow(3); // item 4, "Rower elektryczny"
     const QStringList stored = shownTexts();
     startEditing();
     retype(ui->Memo1, u"Zmieniona"_s);
@@ -519,7 +524,7 @@ void TestDetails::discard()
     QVERIFY(ui->Memo1->isReadOnly());
     QVERIFY(!ui->Button3->isEnabled());
     QVERIFY(ui->RxDBGrid1->hasFocus());
-    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_data WHERE id = 4"_s).toString(), u"Rower miejski"_s);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_data WHERE id = 4"_s).toString(), u"Rower miejski"_s);
     QVERIFY(MessageBox::takeShown().isEmpty());
 }
 
@@ -534,7 +539,7 @@ void TestDetails::discardOnEmptyList()
 
     QCOMPARE(shownTexts(), QStringList(12, QString()));
     QVERIFY(!ui->ECSwitch1->isChecked());
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_data"_s).toInt(), 4);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_data"_s).toInt(), 4);
 }
 
 void TestDetails::lockedFillShowsNoMixOfTwoItems()
@@ -543,9 +548,9 @@ void TestDetails::lockedFillShowsNoMixOfTwoItems()
     const QStringList first = storedTexts(1);
     {
         // Another program holds the database while the user moves to item 4.
-        SideConnection holder(m_home->databaseFile());
+        SideConnection holder(m_fixture.home().databaseFile());
         holder.exec(u"BEGIN EXCLUSIVE"_s);
-        m_form->ZQuery1->setCurrentRow(3);
+        m_fixture.form()->ZQuery1->setCurrentRow(3);
         holder.exec(u"ROLLBACK"_s);
     }
     const QList<MessageBox::Shown> shown = MessageBox::takeShown();
@@ -554,7 +559,7 @@ void TestDetails::lockedFillShowsNoMixOfTwoItems()
     // Nothing of item 4, held in memory, beside nothing of item 1, shown before.
     QCOMPARE(shownTexts(), QStringList(12, QString()));
     QCOMPARE(ui->ComboBox1->currentIndex(), -1);
-    for (const ImageBox* box : m_form->findChildren<ImageBox*>()) {
+    for (const ImageBox* box : m_fixture.form()->findChildren<ImageBox*>()) {
         if (box->objectName() != u"Image1"_s)
             QCOMPARE(box->hint(), u"nofo.png"_s);
     }
@@ -579,19 +584,19 @@ void TestDetails::lockedFillShowsNoMixOfTwoItems()
     retype(ui->Edit2, u"Kands"_s);
     QTest::mouseClick(ui->Button2, Qt::LeftButton);
     QVERIFY(MessageBox::takeShown().isEmpty());
-    QCOMPARE(m_db->scalar(u"SELECT marka FROM tvr_data WHERE id = 4"_s).toString(), u"Kands"_s);
-    QCOMPARE(m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = 4"_s).toLongLong(), 2);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT marka FROM tvr_data WHERE id = 4"_s).toString(), u"Kands"_s);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = 4"_s).toLongLong(), 2);
     QCOMPARE(storedTexts(1), first);
 }
 
 void TestDetails::kindIdsBeyond32Bits()
 {
     // Cut to 32 bits, 4294967297 reads as 1, "Rower".
-    m_form.reset();
-    m_db->exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (4294967297, 'Kosiarka')"_s);
-    m_db->exec(u"UPDATE tvr_data SET rodzaj_id = 4294967297 WHERE id = 1"_s);
-    m_form = startMainWindow();
-    ui = m_form->ui.get();
+    m_fixture.closeWindow();
+    m_fixture.db().exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (4294967297, 'Kosiarka')"_s);
+    m_fixture.db().exec(u"UPDATE tvr_data SET rodzaj_id = 4294967297 WHERE id = 1"_s);
+    m_fixture.startWindow();
+    ui = m_fixture.form()->ui.get();
     QCOMPARE(ui->ComboBox1->currentText(), u"Kosiarka"_s);
 
     // Saved untouched, the item keeps its kind; picked for another item, the kind is stored whole.
@@ -599,24 +604,24 @@ void TestDetails::kindIdsBeyond32Bits()
     retype(ui->Edit2, u"Husqvarna"_s);
     QTest::mouseClick(ui->Button2, Qt::LeftButton);
     QVERIFY(MessageBox::takeShown().isEmpty());
-    QCOMPARE(m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = 1"_s).toLongLong(), 4294967297);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = 1"_s).toLongLong(), 4294967297);
 
-    m_form->ZQuery1->setCurrentRow(1); // item 2
+    m_fixture.form()->ZQuery1->setCurrentRow(1); // item 2
     QTest::mouseClick(ui->ECSwitch1, Qt::LeftButton);
     const int index = ui->ComboBox1->findText(u"Kosiarka"_s);
     ui->ComboBox1->setCurrentIndex(index);
     emit ui->ComboBox1->activated(index);
     QTest::mouseClick(ui->Button2, Qt::LeftButton);
     QVERIFY(MessageBox::takeShown().isEmpty());
-    QCOMPARE(m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = 2"_s).toLongLong(), 4294967297);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = 2"_s).toLongLong(), 4294967297);
     QCOMPARE(ui->ComboBox1->currentText(), u"Kosiarka"_s);
 }
 
 void TestDetails::oneLineFieldsShowTheStart()
 {
-    m_db->exec(u"UPDATE tvr_data SET mac_1 = 'AB:37:5B:EB:2B:73:AB:37:5B:EB:2B:73' WHERE id = 4"_s);
+    m_fixture.db().exec(u"UPDATE tvr_data SET mac_1 = 'AB:37:5B:EB:2B:73:AB:37:5B:EB:2B:73' WHERE id = 4"_s);
     showWindow();
-    m_form->ZQuery1->setCurrentRow(3);
+    m_fixture.form()->ZQuery1->setCurrentRow(3);
     QCOMPARE(ui->Edit9->text(), u"AB:37:5B:EB:2B:73:AB:37:5B:EB:2B:73"_s);
     // The field is narrower than its value: the cursor at the start keeps the start in sight.
     QVERIFY(ui->Edit9->fontMetrics().horizontalAdvance(ui->Edit9->text()) > ui->Edit9->width());
@@ -646,13 +651,13 @@ void TestDetails::saveNeverUndoesAnotherCopysChange()
 
     // Both copies show the item; the other one saves first.
     const qint64 id = otherCopy.endsWith(u"id = 1"_s) ? 1 : 4;
-    m_form->ZQuery1->locate(u"id"_s, id);
+    m_fixture.form()->ZQuery1->locate(u"id"_s, id);
     startEditing();
     retype(ui->Memo1, u"Nazwa z tej kopii"_s);
     const QStringList typed = shownTexts();
-    m_db->exec(otherCopy);
+    m_fixture.db().exec(otherCopy);
     const QStringList theirs = storedTexts(id);
-    const qint64 theirKind = m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = ?"_s, {id}).toLongLong();
+    const qint64 theirKind = m_fixture.db().scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = ?"_s, {id}).toLongLong();
 
     QTest::mouseClick(ui->Button2, Qt::LeftButton);
 
@@ -667,7 +672,7 @@ void TestDetails::saveNeverUndoesAnotherCopysChange()
     QCOMPARE(shown[0].text, u"Nie zapisano zmian: ten przedmiot został w międzyczasie zmieniony."_s);
     // Nothing written; still editing, with the typed texts.
     QCOMPARE(storedTexts(id), theirs);
-    QCOMPARE(m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = ?"_s, {id}).toLongLong(), theirKind);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = ?"_s, {id}).toLongLong(), theirKind);
     QVERIFY(ui->ECSwitch1->isChecked());
     QCOMPARE(shownTexts(), typed);
 
@@ -685,7 +690,7 @@ void TestDetails::saveNeverUndoesAnotherCopysChange()
     QStringList expected = asShown;
     expected[0] = u"Nazwa z tej kopii"_s;
     QCOMPARE(storedTexts(id), expected);
-    QCOMPARE(m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = ?"_s, {id}).toLongLong(), theirKind);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = ?"_s, {id}).toLongLong(), theirKind);
 }
 
 void TestDetails::longTextsShownWholeAndSavedBack_data()
@@ -708,10 +713,10 @@ void TestDetails::longTextsShownWholeAndSavedBack()
     QFETCH(QString, name);
     QFETCH(QString, description);
 
-    m_db->exec(u"UPDATE tvr_data SET nazwa = ?, opis = ? WHERE id = 2"_s, {name, description});
-    m_form->ZQuery1->refresh();
-    m_form->ZQuery1->setCurrentRow(1);
-    QCOMPARE(m_form->ZQuery1->fieldAsInteger(u"id"_s), 2);
+    m_fixture.db().exec(u"UPDATE tvr_data SET nazwa = ?, opis = ? WHERE id = 2"_s, {name, description});
+    m_fixture.form()->ZQuery1->refresh();
+    m_fixture.form()->ZQuery1->setCurrentRow(1);
+    QCOMPARE(m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s), 2);
 
     // The whole text is held, in paragraphs short enough to be laid out at once.
     QCOMPARE(ui->Memo1->text(), name);
@@ -726,9 +731,9 @@ void TestDetails::longTextsShownWholeAndSavedBack()
     QTest::mouseClick(ui->Button2, Qt::LeftButton);
     QVERIFY(MessageBox::takeShown().isEmpty());
     QVERIFY(!ui->ECSwitch1->isChecked());
-    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_data WHERE id = 2"_s).toString(), name);
-    QCOMPARE(m_db->scalar(u"SELECT opis FROM tvr_data WHERE id = 2"_s).toString(), description);
-    QCOMPARE(m_db->scalar(u"SELECT length(nazwa) FROM tvr_data WHERE id = 2"_s).toLongLong(), name.size());
+    QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_data WHERE id = 2"_s).toString(), name);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT opis FROM tvr_data WHERE id = 2"_s).toString(), description);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT length(nazwa) FROM tvr_data WHERE id = 2"_s).toLongLong(), name.size());
 }
 
 void TestDetails::pastedLongTextSavedExactly()
@@ -753,7 +758,7 @@ void TestDetails::pastedLongTextSavedExactly()
 
     QTest::mouseClick(ui->Button2, Qt::LeftButton);
     QVERIFY(MessageBox::takeShown().isEmpty());
-    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_data WHERE id = 1"_s).toString(), typed);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_data WHERE id = 1"_s).toString(), typed);
 }
 
 ZELT_TEST_MAIN(TestDetails)

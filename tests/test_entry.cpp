@@ -69,11 +69,13 @@ void TestEntry::startsAndKeepsRunning()
 
     QTRY_COMPARE_WITH_TIMEOUT(logMessages(home.logFile()).size(), 2, 15000);
     QVERIFY(QFileInfo(home.databaseFile()).isFile());
-    // The main window is up and the event loop runs: the program stays until it is closed.
-    QVERIFY(!zelt.waitForFinished(300));
+    // The main window is up once the start-up holds the register open; from then on the program stays until
+    // it is closed, so it is still there to be killed, and it ends by the kill, not by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(zelt.state() == QProcess::NotRunning || holdsOpen(zelt, home.databaseFile()), 15000);
     QCOMPARE(zelt.state(), QProcess::Running);
     zelt.kill();
-    zelt.waitForFinished();
+    QVERIFY(zelt.waitForFinished(15000));
+    QCOMPARE(zelt.exitStatus(), QProcess::CrashExit);
 }
 
 void TestEntry::failedCreationEndsWithStatus()
@@ -131,6 +133,11 @@ void TestEntry::driverThatCannotBeLoaded()
 
 void TestEntry::twoFirstStartsAtOnce()
 {
+    // The real race: two processes started at once, so the order in which they get through the first start
+    // varies from round to round and one run may never hit the worst order. TestStore::anotherStartIsQuicker
+    // (test_store) covers the same thing deterministically, putting the other start's register in place at
+    // a fixed step of the creation, and failedCreation's "register of another start appears" row the same
+    // with a creation that fails.
     // Both copies go through the first start on the same empty home: one register comes out of it, made
     // once, and both work with it.
     for (int round = 1; round <= 8; ++round) {

@@ -91,46 +91,36 @@ private:
     bool findWith(const FindSteps& steps);
     // Opens the drop-down of a column and clicks one of its entries.
     void chooseQuickFilter(int column, const QString& entry);
-    QString shownName() const { return m_form->ui->Memo1->toPlainText(); }
+    QString shownName() const { return m_fixture.form()->ui->Memo1->toPlainText(); }
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<SideConnection> m_db;
-    std::unique_ptr<TForm1> m_form;
+    RegisterFixture m_fixture;
     DataGrid* m_grid = nullptr;
     Query* m_list = nullptr;
 };
 
 void TestGrid::init()
 {
-    m_home = std::make_unique<TempHome>();
-    createRegister(*m_home);
-    m_db = std::make_unique<SideConnection>(m_home->databaseFile());
-    addItem(*m_db, u"Rower górski Kross"_s, u"ABC-123"_s); // 1, active
-    addItem(*m_db, u"ROWER miejski"_s);                   // 2
-    addItem(*m_db, u"Łódź ponton"_s);                     // 3, not active
-    addItem(*m_db, u"rower"_s);                           // 4
-    addItem(*m_db, u""_s);                                // 5, no name
-    addItem(*m_db, u"Telefon"_s);                         // 6, active
-    addItem(*m_db, u"Rower górski Kross"_s, u"K-7"_s);    // 7, the same name as 1
-    m_db->exec(u"UPDATE tvr_data SET is_active = 1 WHERE id IN (1, 6)"_s);
-    m_db->exec(u"UPDATE tvr_data SET is_active = 0 WHERE id = 3"_s);
-    startSeams();
-    m_form = startMainWindow();
-    QVERIFY(!m_form->startupFailed());
-    m_grid = m_form->ui->RxDBGrid1;
-    m_list = m_form->ZQuery1;
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_fixture.start();
+    addItem(m_fixture.db(), u"Rower górski Kross"_s, u"ABC-123"_s); // 1, active
+    addItem(m_fixture.db(), u"ROWER miejski"_s);                   // 2
+    addItem(m_fixture.db(), u"Łódź ponton"_s);                     // 3, not active
+    addItem(m_fixture.db(), u"rower"_s);                           // 4
+    addItem(m_fixture.db(), u""_s);                                // 5, no name
+    addItem(m_fixture.db(), u"Telefon"_s);                         // 6, active
+    addItem(m_fixture.db(), u"Rower górski Kross"_s, u"K-7"_s);    // 7, the same name as 1
+    m_fixture.db().exec(u"UPDATE tvr_data SET is_active = 1 WHERE id IN (1, 6)"_s);
+    m_fixture.db().exec(u"UPDATE tvr_data SET is_active = 0 WHERE id = 3"_s);
+    QVERIFY(!m_fixture.startWindow()->startupFailed());
+    m_grid = m_fixture.form()->ui->RxDBGrid1;
+    m_list = m_fixture.form()->ZQuery1;
+    QVERIFY(m_fixture.showWindow());
     m_grid->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), m_grid);
 }
 
 void TestGrid::cleanup()
 {
-    finishSeams();
-    m_form.reset();
-    m_db.reset();
-    m_home.reset();
+    m_fixture.finish();
 }
 
 QList<qint64> TestGrid::listedIds() const
@@ -145,9 +135,9 @@ void TestGrid::press(QKeyCombination key)
 {
     // The offscreen platform does not give the window back its activation when a dialog closes, as a
     // window manager does.
-    if (!QApplication::activeModalWidget() && !m_form->isActiveWindow()) {
-        m_form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    if (!QApplication::activeModalWidget() && !m_fixture.form()->isActiveWindow()) {
+        m_fixture.form()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_fixture.form()));
     }
     // Where a person's key goes: to the widget with the focus, inside the dialog while one is open (a
     // loaded machine may not have moved the application's focus into it yet).
@@ -248,10 +238,10 @@ void TestGrid::dialogStrokes()
 
     // Keys elsewhere in the window are not the grid's.
     if (!dialog.isEmpty()) {
-        m_form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        m_form->ui->Edit1->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), m_form->ui->Edit1);
+        m_fixture.form()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_fixture.form()));
+        m_fixture.form()->ui->Edit1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), m_fixture.form()->ui->Edit1);
         ModalSteps elsewhere([](QWidget* widget) { widget->close(); });
         press(key);
         QVERIFY(!elsewhere.ran());
@@ -333,7 +323,7 @@ void TestGrid::copyTakesTheWholeValue()
     QFETCH(int, row);
     QFETCH(int, column);
     QFETCH(QString, copied);
-    m_db->exec(u"UPDATE tvr_data SET nazwa = ? WHERE id = 5"_s, {longName});
+    m_fixture.db().exec(u"UPDATE tvr_data SET nazwa = ? WHERE id = 5"_s, {longName});
     m_list->refresh();
     m_grid->setCurrentIndex(m_grid->model()->index(row, column));
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -345,7 +335,7 @@ void TestGrid::copyTakesTheWholeValue()
 
     // Nothing to copy from an empty list: the clipboard keeps what it held.
     clipboard->setText(u"przedtem"_s);
-    m_form->ui->Edit1->setText(u"zzz"_s);
+    m_fixture.form()->ui->Edit1->setText(u"zzz"_s);
     m_grid->setFocus();
     press(Qt::ControlModifier | Qt::Key_C);
     QCOMPARE(clipboard->text(), u"przedtem"_s);
@@ -389,7 +379,7 @@ void TestGrid::refusesEveryEdit()
     QFETCH(int, row);
     QFETCH(int, rowAfter);
     const auto stored = [&] {
-        return m_db->scalar(u"SELECT group_concat(id || ':' || nazwa, '|') FROM tvr_data"_s).toString();
+        return m_fixture.db().scalar(u"SELECT group_concat(id || ':' || nazwa, '|') FROM tvr_data"_s).toString();
     };
     const QString before = stored();
     m_grid->setCurrentIndex(m_grid->model()->index(row, 1));
@@ -664,7 +654,7 @@ void TestGrid::quickFilterEntries()
     QCOMPARE(m_list->rowCount(), 7);
 
     // The numbers of the id column by their value, not their text.
-    m_db->exec(u"UPDATE tvr_data SET id = 10 WHERE id = 7"_s);
+    m_fixture.db().exec(u"UPDATE tvr_data SET id = 10 WHERE id = 7"_s);
     m_list->refresh();
     QTest::mouseClick(m_grid->filterHeader()->box(0), Qt::LeftButton);
     QuickFilterPopup* ids = m_grid->filterHeader()->box(0)->popup();
@@ -735,7 +725,7 @@ void TestGrid::quickFilterOnTwoColumnsAndHiding()
     QCOMPARE(shownName(), u"Telefon"_s);
     chooseQuickFilter(0, u"3"_s);
     QCOMPARE(listedIds(), QList<qint64>{});
-    QVERIFY(m_form->ui->Memo1->toPlainText().isEmpty());
+    QVERIFY(m_fixture.form()->ui->Memo1->toPlainText().isEmpty());
 
     // Hiding drops every choice: all rows again, and all values when shown again.
     press(Qt::ControlModifier | Qt::Key_H);
@@ -754,8 +744,8 @@ void TestGrid::quickFilterStaysThroughTheSearch()
     chooseQuickFilter(2, u"(Pusty)"_s);
     QCOMPARE(listedIds(), (QList<qint64>{2, 4, 5, 7}));
 
-    m_form->ui->Edit1->setFocus();
-    typeText(m_form->ui->Edit1, u"rower"_s);
+    m_fixture.form()->ui->Edit1->setFocus();
+    typeText(m_fixture.form()->ui->Edit1, u"rower"_s);
     QCOMPARE(listedIds(), (QList<qint64>{2, 4, 7}));
     QCOMPARE(shownName(), u"ROWER miejski"_s);
     // The drop-down offers the values of the rows the search found.
@@ -765,7 +755,7 @@ void TestGrid::quickFilterStaysThroughTheSearch()
     QCOMPARE(popup->list()->model()->rowCount(), QuickFilterModel::fixedEntries + 3);
     popup->hide();
 
-    m_form->ui->Edit1->clear();
+    m_fixture.form()->ui->Edit1->clear();
     QCOMPARE(listedIds(), (QList<qint64>{2, 4, 5, 7}));
     QCOMPARE(m_grid->filterHeader()->box(2)->currentText(), u"(Pusty)"_s);
     QCOMPARE(m_list->sql(), u"SELECT * FROM tvr_data"_s);
@@ -774,7 +764,7 @@ void TestGrid::quickFilterStaysThroughTheSearch()
 void TestGrid::currentRowStaysInSight()
 {
     for (int i = 0; i < 200; ++i)
-        addItem(*m_db, u"Przedmiot %1"_s.arg(i));
+        addItem(m_fixture.db(), u"Przedmiot %1"_s.arg(i));
     m_list->refresh();
     press(Qt::ControlModifier | Qt::Key_Q);
     chooseQuickFilter(1, u"Przedmiot 150"_s);
@@ -793,7 +783,7 @@ void TestGrid::currentRowStaysInSight()
 
 void TestGrid::saveThatFailsTheFilter()
 {
-    Ui::TForm1* ui = m_form->ui.get();
+    Ui::TForm1* ui = m_fixture.form()->ui.get();
     press(Qt::ControlModifier | Qt::Key_Q);
     chooseQuickFilter(1, u"Rower górski Kross"_s);
     QCOMPARE(listedIds(), (QList<qint64>{1, 7}));
@@ -807,7 +797,7 @@ void TestGrid::saveThatFailsTheFilter()
     QTest::mouseClick(ui->Button2, Qt::LeftButton);
 
     // Saved; the list is read again under the same filter, which item 7 no longer passes.
-    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_data WHERE id = 7"_s).toString(), u"Rower szosowy"_s);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_data WHERE id = 7"_s).toString(), u"Rower szosowy"_s);
     QCOMPARE(listedIds(), QList<qint64>{1});
     QCOMPARE(m_list->fieldAsInteger(u"id"_s), 1);
     QCOMPARE(ui->Edit6->text(), u"ABC-123"_s);
@@ -831,7 +821,7 @@ void TestGrid::failedFillKeepsOneRowHighlighted()
     QFETCH(bool, click);
     m_grid->setCurrentIndex(m_grid->model()->index(3, 1));
     press(Qt::ControlModifier | Qt::Key_A); // marks that a plain move clears
-    m_db->exec(u"BEGIN EXCLUSIVE"_s);
+    m_fixture.db().exec(u"BEGIN EXCLUSIVE"_s);
     if (click)
         QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->visualRect(m_grid->model()->index(4, 1)).center());
     else
@@ -839,7 +829,7 @@ void TestGrid::failedFillKeepsOneRowHighlighted()
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.contains(u"database is locked"_s), qPrintable(boxes[0].text));
-    m_db->exec(u"ROLLBACK"_s);
+    m_fixture.db().exec(u"ROLLBACK"_s);
 
     // The grid does not refuse the move: the row reached is the one current, highlighted and nothing else.
     QCOMPARE(m_list->currentRow(), 4);

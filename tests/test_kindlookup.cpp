@@ -29,35 +29,25 @@ private slots:
     void comboOrderAndEntries();
 
 private:
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<SideConnection> m_db;
-    std::unique_ptr<RecordedBoxes> m_boxes;
-    std::unique_ptr<TForm1> m_form;
+    RegisterFixture m_fixture;
 };
 
 void TestKindLookup::init()
 {
-    m_home = std::make_unique<TempHome>();
-    createRegister(*m_home);
-    m_db = std::make_unique<SideConnection>(m_home->databaseFile());
+    m_fixture.start();
     // Kinds the lookups must tell apart: ids 25 to 31.
     for (const QString& name : {u"O'Brien"_s, u"Dubel"_s, u"Dubel"_s, QString(), u" Rower"_s, u"Łódź"_s, u"Zegar"_s})
-        m_db->exec(u"INSERT INTO tvr_rodzaj (nazwa) VALUES (?)"_s, {name});
-    m_db->exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (-3, 'Ujemny')"_s);
-    m_db->exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (40, NULL)"_s);
+        m_fixture.db().exec(u"INSERT INTO tvr_rodzaj (nazwa) VALUES (?)"_s, {name});
+    m_fixture.db().exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (-3, 'Ujemny')"_s);
+    m_fixture.db().exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (40, NULL)"_s);
     // Cut to 32 bits, this id would read as 1, "Rower".
-    m_db->exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (4294967297, 'Kosiarka')"_s);
-    m_boxes = std::make_unique<RecordedBoxes>();
-    m_form = startMainWindow();
-    QVERIFY(!m_form->startupFailed());
+    m_fixture.db().exec(u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (4294967297, 'Kosiarka')"_s);
+    QVERIFY(!m_fixture.startWindow()->startupFailed());
 }
 
 void TestKindLookup::cleanup()
 {
-    m_form.reset();
-    m_boxes.reset();
-    m_db.reset();
-    m_home.reset();
+    m_fixture.finish();
 }
 
 void TestKindLookup::kindId_data()
@@ -80,7 +70,7 @@ void TestKindLookup::kindId()
 {
     QFETCH(QString, name);
     QFETCH(qint64, id);
-    QCOMPARE(m_form->GetRodzajId(name), id);
+    QCOMPARE(m_fixture.form()->GetRodzajId(name), id);
 }
 
 void TestKindLookup::kindName_data()
@@ -100,47 +90,47 @@ void TestKindLookup::kindName()
 {
     QFETCH(qint64, id);
     QFETCH(QString, name);
-    QCOMPARE(m_form->GetRodzajIdTxt(id), name);
+    QCOMPARE(m_fixture.form()->GetRodzajIdTxt(id), name);
 }
 
 void TestKindLookup::emptyAndZeroAskNothing()
 {
     // With the table gone any query would fail: these two must not run one.
-    m_db->exec(u"DROP TABLE tvr_rodzaj"_s);
-    m_form->ZQuery2->setSql(u"SELECT 1"_s);
-    QCOMPARE(m_form->GetRodzajId(QString()), 0);
-    QCOMPARE(m_form->GetRodzajIdTxt(0), QString());
-    QCOMPARE(m_form->ZQuery2->sql(), u"SELECT 1"_s);
+    m_fixture.db().exec(u"DROP TABLE tvr_rodzaj"_s);
+    m_fixture.form()->ZQuery2->setSql(u"SELECT 1"_s);
+    QCOMPARE(m_fixture.form()->GetRodzajId(QString()), 0);
+    QCOMPARE(m_fixture.form()->GetRodzajIdTxt(0), QString());
+    QCOMPARE(m_fixture.form()->ZQuery2->sql(), u"SELECT 1"_s);
 }
 
 void TestKindLookup::lookupRestoresTheWorkingStatement()
 {
     const QString other = u"SELECT * FROM tvr_images WHERE data_id = 1"_s;
-    m_form->ZQuery2->setSql(other);
-    QCOMPARE(m_form->GetRodzajId(u"Tablet"_s), 5);
-    QCOMPARE(m_form->ZQuery2->sql(), other);
-    QVERIFY(!m_form->ZQuery2->isOpen());
-    QCOMPARE(m_form->GetRodzajIdTxt(5), u"Tablet"_s);
-    QCOMPARE(m_form->ZQuery2->sql(), other);
-    QVERIFY(!m_form->ZQuery2->isOpen());
+    m_fixture.form()->ZQuery2->setSql(other);
+    QCOMPARE(m_fixture.form()->GetRodzajId(u"Tablet"_s), 5);
+    QCOMPARE(m_fixture.form()->ZQuery2->sql(), other);
+    QVERIFY(!m_fixture.form()->ZQuery2->isOpen());
+    QCOMPARE(m_fixture.form()->GetRodzajIdTxt(5), u"Tablet"_s);
+    QCOMPARE(m_fixture.form()->ZQuery2->sql(), other);
+    QVERIFY(!m_fixture.form()->ZQuery2->isOpen());
 }
 
 void TestKindLookup::errorsPassToTheCaller()
 {
-    m_db->exec(u"DROP TABLE tvr_rodzaj"_s);
-    m_form->ZQuery2->setSql(u"SELECT 1"_s);
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_form->GetRodzajId(u"Rower"_s));
+    m_fixture.db().exec(u"DROP TABLE tvr_rodzaj"_s);
+    m_fixture.form()->ZQuery2->setSql(u"SELECT 1"_s);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_fixture.form()->GetRodzajId(u"Rower"_s));
     // The saved statement is put back on the normal way out only; every user sets its own anyway.
-    QVERIFY(m_form->ZQuery2->sql().contains(u"WHERE nazwa = "_s));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_form->GetRodzajIdTxt(1));
+    QVERIFY(m_fixture.form()->ZQuery2->sql().contains(u"WHERE nazwa = "_s));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_fixture.form()->GetRodzajIdTxt(1));
 
-    QComboBox* box = m_form->ui->ComboBox1;
+    QComboBox* box = m_fixture.form()->ui->ComboBox1;
     box->setCurrentIndex(-1);
     box->setEditText(u"Wybierz rodzaj"_s);
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_form->WypelnijCombo());
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_fixture.form()->WypelnijCombo());
     QCOMPARE(box->count(), 0);
     QCOMPARE(box->currentText(), u"Wybierz rodzaj"_s);
-    QVERIFY(m_boxes->take().isEmpty()); // shown by whoever called them, not here
+    QVERIFY(MessageBox::takeShown().isEmpty()); // shown by whoever called them, not here
 }
 
 void TestKindLookup::comboOrderAndEntries()
@@ -152,7 +142,7 @@ void TestKindLookup::comboOrderAndEntries()
         u"Rower elektryczny"_s, u"Samochód osobowy"_s, u"Tablet"_s, u"Telefon"_s, u"Ujemny"_s, u"Zegar"_s,
         u"aaa"_s, u"aaaa"_s, u"bbb"_s, u"ccc"_s, u"ddd"_s, u"qqq"_s, u"sdadasd"_s, u"Łódź"_s,
     };
-    QComboBox* box = m_form->ui->ComboBox1;
+    QComboBox* box = m_fixture.form()->ui->ComboBox1;
     QStringList items;
     for (int i = 0; i < box->count(); ++i)
         items.append(box->itemText(i));
@@ -162,12 +152,12 @@ void TestKindLookup::comboOrderAndEntries()
     // A refill replaces only the entries: the chosen text and the selection stay as the box had them.
     box->setCurrentIndex(-1);
     box->setEditText(u"Wybierz rodzaj"_s);
-    m_db->exec(u"INSERT INTO tvr_rodzaj (nazwa) VALUES ('Nowy')"_s);
-    m_form->WypelnijCombo();
+    m_fixture.db().exec(u"INSERT INTO tvr_rodzaj (nazwa) VALUES ('Nowy')"_s);
+    m_fixture.form()->WypelnijCombo();
     QCOMPARE(box->count(), expected.size() + 1);
     QCOMPARE(box->currentIndex(), -1);
     QCOMPARE(box->currentText(), u"Wybierz rodzaj"_s);
-    QVERIFY(!m_form->ZQuery2->isOpen());
+    QVERIFY(!m_fixture.form()->ZQuery2->isOpen());
 }
 
 ZELT_TEST_MAIN(TestKindLookup)

@@ -88,29 +88,19 @@ private:
     bool withEntryDialog(const std::function<void()>& action, const std::function<void(Dialog*)>& steps);
     QStringList kinds();
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<SideConnection> m_db;
-    std::unique_ptr<TForm1> m_form;
+    RegisterFixture m_fixture;
 };
 
 void TestKinds::init()
 {
-    m_home = std::make_unique<TempHome>();
-    createRegister(*m_home);
-    m_db = std::make_unique<SideConnection>(m_home->databaseFile());
-    startSeams();
-    m_form = startMainWindow();
-    QVERIFY(!m_form->startupFailed());
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_fixture.start();
+    QVERIFY(!m_fixture.startWindow()->startupFailed());
+    QVERIFY(m_fixture.showWindow());
 }
 
 void TestKinds::cleanup()
 {
-    finishSeams();
-    m_form.reset();
-    m_db.reset();
-    m_home.reset();
+    m_fixture.finish();
 }
 
 bool TestKinds::withDictionary(const std::function<void(TEditRodzaje*)>& steps)
@@ -123,7 +113,7 @@ bool TestKinds::withDictionary(const std::function<void(TEditRodzaje*)>& steps)
         if (dictionary->isVisible())
             QTest::mouseClick(dictionary->ui->Button1, Qt::LeftButton); // "Zakończ"
     });
-    QAction* entry = m_form->ui->MenuItem10;
+    QAction* entry = m_fixture.form()->ui->MenuItem10;
     if (!entry->isEnabled() || entry->text() != u"Rodzaje sprzętu"_s)
         return false;
     entry->trigger();
@@ -146,7 +136,7 @@ bool TestKinds::withEntryDialog(const std::function<void()>& action, const std::
 QStringList TestKinds::kinds()
 {
     QStringList names;
-    QSqlQuery query(m_db->db());
+    QSqlQuery query(m_fixture.db().db());
     query.exec(u"SELECT id, nazwa FROM tvr_rodzaj ORDER BY id"_s);
     while (query.next())
         names.append(query.value(0).toString() + u'=' + (query.value(1).isNull() ? u"<NULL>"_s : query.value(1).toString()));
@@ -183,7 +173,7 @@ void TestKinds::opensWithTheSeedKinds()
 
 void TestKinds::openingFailureStillOpens()
 {
-    m_db->exec(u"ALTER TABLE tvr_rodzaj RENAME TO tvr_rodzaj_old"_s);
+    m_fixture.db().exec(u"ALTER TABLE tvr_rodzaj RENAME TO tvr_rodzaj_old"_s);
     QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
         QCOMPARE(dictionary->ui->RxDBGrid1->model()->rowCount(), 0);
     }));
@@ -232,8 +222,9 @@ void TestKinds::add()
     const QStringList after = kinds();
     QCOMPARE(after.size(), before.size() + 1);
     QVERIFY(after.last().endsWith(u'=' + stored));
-    QCOMPARE(m_db->scalar(u"SELECT foto IS NULL AND opis IS NULL FROM tvr_rodzaj ORDER BY id DESC LIMIT 1"_s).toInt(),
-             1);
+    QCOMPARE(
+        m_fixture.db().scalar(u"SELECT foto IS NULL AND opis IS NULL FROM tvr_rodzaj ORDER BY id DESC LIMIT 1"_s).toInt(),
+        1);
     QVERIFY(MessageBox::takeShown().isEmpty());
 }
 
@@ -322,8 +313,8 @@ void TestKinds::smallDialogsIgnoreEnterAndEscape()
             }
         }
     }));
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE nazwa = 'Kajak'"_s).toInt(), 0);
-    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 1"_s).toString(), u"Rower"_s);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE nazwa = 'Kajak'"_s).toInt(), 0);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 1"_s).toString(), u"Rower"_s);
 }
 
 void TestKinds::rename_data()
@@ -342,7 +333,7 @@ void TestKinds::rename()
     QFETCH(QString, stored);
     QFETCH(QString, typed);
 
-    m_db->exec(u"UPDATE tvr_rodzaj SET nazwa = ? WHERE id = 4"_s, {stored});
+    m_fixture.db().exec(u"UPDATE tvr_rodzaj SET nazwa = ? WHERE id = 4"_s, {stored});
     QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
         dictionary->ZQuery1->setCurrentRow(3); // id 4
         QVERIFY(withEntryDialog<TZmienRodzaj>([&] { dictionary->ui->MenuItem2->trigger(); },
@@ -360,7 +351,7 @@ void TestKinds::rename()
         QCOMPARE(dictionary->ZQuery1->currentRow(), 3);
         QCOMPARE(dictionary->ZQuery1->fieldAsString(u"nazwa"_s), typed);
     }));
-    const QVariant value = m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 4"_s);
+    const QVariant value = m_fixture.db().scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 4"_s);
     QVERIFY(!value.isNull());
     QCOMPARE(value.toString(), typed.isNull() ? u""_s : typed);
 }
@@ -379,9 +370,9 @@ void TestKinds::deleteKind()
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, deleted);
 
-    m_db->exec(u"UPDATE tvr_rodzaj SET nazwa = 'Rower \"szosowy\"' WHERE id = 2"_s);
-    const qint64 item = addItem(*m_db, u"Kross"_s);
-    m_db->exec(u"UPDATE tvr_data SET rodzaj_id = 2 WHERE id = ?"_s, {item});
+    m_fixture.db().exec(u"UPDATE tvr_rodzaj SET nazwa = 'Rower \"szosowy\"' WHERE id = 2"_s);
+    const qint64 item = addItem(m_fixture.db(), u"Kross"_s);
+    m_fixture.db().exec(u"UPDATE tvr_data SET rodzaj_id = 2 WHERE id = ?"_s, {item});
     QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
         dictionary->ZQuery1->setCurrentRow(1); // id 2
         MessageBox::setNextAnswer(answer);
@@ -396,9 +387,9 @@ void TestKinds::deleteKind()
         QCOMPARE(dictionary->ZQuery1->rowCount(), deleted ? 18 : 19);
         QCOMPARE(dictionary->ZQuery1->currentRow(), deleted ? 0 : 1);
     }));
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE id = 2"_s).toInt(), deleted ? 0 : 1);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE id = 2"_s).toInt(), deleted ? 0 : 1);
     // Items of the kind keep its number.
-    QCOMPARE(m_db->scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = ?"_s, {item}).toInt(), 2);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = ?"_s, {item}).toInt(), 2);
 }
 
 void TestKinds::emptyListAsksNothing_data()
@@ -412,7 +403,7 @@ void TestKinds::emptyListAsksNothing()
 {
     QFETCH(QString, entry);
 
-    m_db->exec(u"DELETE FROM tvr_rodzaj"_s);
+    m_fixture.db().exec(u"DELETE FROM tvr_rodzaj"_s);
     QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
         dictionary->findChild<QAction*>(entry)->trigger();
         const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
@@ -439,9 +430,9 @@ void TestKinds::failedWriteKeepsTheDialogOpen()
         QSignalSpy reloads(dictionary->ZQuery1, &Query::rowsReset);
         const auto steps = [&](QDialog* dialog, QLineEdit* edit, QPushButton* save, QPushButton* cancel) {
             edit->setText(u"Kajak"_s);
-            m_db->exec(u"BEGIN IMMEDIATE"_s);
+            m_fixture.db().exec(u"BEGIN IMMEDIATE"_s);
             QTest::mouseClick(save, Qt::LeftButton);
-            m_db->exec(u"ROLLBACK"_s);
+            m_fixture.db().exec(u"ROLLBACK"_s);
             const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
             QCOMPARE(boxes.size(), 1);
             QVERIFY2(boxes[0].text.contains(u"database is locked"_s), qPrintable(boxes[0].text));
@@ -477,14 +468,14 @@ void TestKinds::addedKindOfferedByTheAddItemDialog()
                                               }));
     }));
     // The main window's list is filled at start-up only; the add-item dialog fills its own.
-    QCOMPARE(m_form->ui->ComboBox1->findText(u"Żaglówka"_s), -1);
+    QCOMPARE(m_fixture.form()->ui->ComboBox1->findText(u"Żaglówka"_s), -1);
     ModalSteps modal([&](QWidget* widget) {
         auto* dialog = qobject_cast<TDodajPrzedmiotForm*>(widget);
         QVERIFY(dialog);
         QVERIFY(dialog->ui->ComboBox1->findText(u"Żaglówka"_s) >= 0);
         dialog->close();
     });
-    QTest::mouseClick(m_form->ui->Button1, Qt::LeftButton);
+    QTest::mouseClick(m_fixture.form()->ui->Button1, Qt::LeftButton);
     QVERIFY(modal.ran());
 }
 
@@ -528,7 +519,7 @@ void TestKinds::typingEditsACell()
         // Typed, not yet written: the row is written when the cursor leaves it.
         QCOMPARE(dictionary->ZQuery1->rowState(), Query::RowState::Edit);
         QCOMPARE(grid->model()->index(3, 1).data().toString(), u"smartfon"_s);
-        QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 4"_s).toString(), u"Telefon"_s);
+        QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 4"_s).toString(), u"Telefon"_s);
         QTest::keyClick(grid, Qt::Key_Down);
         QCOMPARE(dictionary->ZQuery1->currentRow(), 4);
         QCOMPARE(dictionary->ZQuery1->rowState(), Query::RowState::Browse);
@@ -538,8 +529,8 @@ void TestKinds::typingEditsACell()
         QCOMPARE(cellEditor(grid)->text(), u"Tablet"_s);
         inEditor(grid, Qt::Key_Escape);
     }));
-    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 4"_s).toString(), u"smartfon"_s);
-    QCOMPARE(m_db->scalar(u"SELECT opis FROM tvr_rodzaj WHERE id = 4"_s).toString(), u"Telefon komórkowy"_s);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 4"_s).toString(), u"smartfon"_s);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT opis FROM tvr_rodzaj WHERE id = 4"_s).toString(), u"Telefon komórkowy"_s);
     QVERIFY(MessageBox::takeShown().isEmpty());
 }
 
@@ -566,8 +557,8 @@ void TestKinds::escapeUndoesCellThenRow()
         QTest::keyClick(grid, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), dictionary->ui->Button1);
     }));
-    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 1"_s).toString(), u"Rower"_s);
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 1"_s).toString(), u"Rower"_s);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
 }
 
 void TestKinds::insertKeyInsertsARow_data()
@@ -600,12 +591,12 @@ void TestKinds::insertKeyInsertsARow()
         // Written, with the id the database gave, which the grid then shows.
         QCOMPARE(list->rowState(), Query::RowState::Browse);
         QCOMPARE(list->currentRow(), 1);
-        const qint64 id = m_db->scalar(u"SELECT id FROM tvr_rodzaj WHERE nazwa = 'Kajak'"_s).toLongLong();
+        const qint64 id = m_fixture.db().scalar(u"SELECT id FROM tvr_rodzaj WHERE nazwa = 'Kajak'"_s).toLongLong();
         QCOMPARE(id, 25);
         QCOMPARE(grid->model()->index(2, 0).data().toLongLong(), id);
         QCOMPARE(grid->model()->index(2, 1).data().toString(), u"Kajak"_s);
     }));
-    QCOMPARE(m_db->scalar(u"SELECT foto IS NULL AND opis IS NULL FROM tvr_rodzaj WHERE id = 25"_s).toInt(), 1);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT foto IS NULL AND opis IS NULL FROM tvr_rodzaj WHERE id = 25"_s).toInt(), 1);
 }
 
 void TestKinds::downOnTheLastRowAppends()
@@ -635,7 +626,7 @@ void TestKinds::downOnTheLastRowAppends()
         QCOMPARE(list->rowState(), Query::RowState::Browse);
         QCOMPARE(resets.size(), 0);
     }));
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
 }
 
 void TestKinds::keysThatEndTheCellEdit_data()
@@ -659,8 +650,9 @@ void TestKinds::keysThatEndTheCellEdit()
     QFETCH(int, row);
     QFETCH(bool, locked);
     QFETCH(int, newRow);
-    const qint64 id = m_db->scalar(u"SELECT id FROM tvr_rodzaj ORDER BY id LIMIT 1 OFFSET ?"_s, {row}).toLongLong();
-    const QString before = m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = ?"_s, {id}).toString();
+    const qint64 id
+        = m_fixture.db().scalar(u"SELECT id FROM tvr_rodzaj ORDER BY id LIMIT 1 OFFSET ?"_s, {row}).toLongLong();
+    const QString before = m_fixture.db().scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = ?"_s, {id}).toString();
     QGuiApplication::clipboard()->setText(u"wklejone"_s);
 
     QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
@@ -671,7 +663,7 @@ void TestKinds::keysThatEndTheCellEdit()
         cellEditor(grid)->selectAll();
         typeText(cellEditor(grid), u"Skuter"_s);
         if (locked)
-            m_db->exec(u"BEGIN IMMEDIATE"_s);
+            m_fixture.db().exec(u"BEGIN IMMEDIATE"_s);
         QTest::keyClick(cellEditor(grid), key.key(), key.keyboardModifiers());
 
         // The edit ended either way, its text kept in the row.
@@ -684,7 +676,7 @@ void TestKinds::keysThatEndTheCellEdit()
             QCOMPARE(list->currentRow(), row);
             QCOMPARE(list->rowState(), Query::RowState::Edit);
             QCOMPARE(grid->model()->index(row, 1).data().toString(), u"Skuter"_s);
-            m_db->exec(u"ROLLBACK"_s);
+            m_fixture.db().exec(u"ROLLBACK"_s);
             QTest::keyClick(grid, Qt::Key_Escape);
             return;
         }
@@ -694,13 +686,13 @@ void TestKinds::keysThatEndTheCellEdit()
         QCOMPARE(list->rowState(), Query::RowState::Insert);
         const int edited = newRow <= row ? row + 1 : row;
         QCOMPARE(grid->model()->index(edited, 1).data().toString(), u"Skuter"_s);
-        QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = ?"_s, {id}).toString(), u"Skuter"_s);
+        QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = ?"_s, {id}).toString(), u"Skuter"_s);
         QTest::keyClick(grid, Qt::Key_Escape); // the new row goes
         QCOMPARE(list->rowCount(), 19);
     }));
-    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = ?"_s, {id}).toString(),
+    QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = ?"_s, {id}).toString(),
              locked ? before : u"Skuter"_s);
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
 }
 
 void TestKinds::rowMarkShowsTheRowState()
@@ -743,11 +735,11 @@ void TestKinds::rowMarkShowsTheRowState()
         QCOMPARE(marks(), QStringList{u"2 ✱"_s});
 
         // A write that fails leaves the mark on the row that holds the typed text.
-        m_db->exec(u"BEGIN IMMEDIATE"_s);
+        m_fixture.db().exec(u"BEGIN IMMEDIATE"_s);
         QTest::keyClick(grid, Qt::Key_Down);
         QCOMPARE(MessageBox::takeShown().size(), 1);
         QCOMPARE(marks(), QStringList{u"2 ✱"_s});
-        m_db->exec(u"ROLLBACK"_s);
+        m_fixture.db().exec(u"ROLLBACK"_s);
         QTest::keyClick(grid, Qt::Key_Down);
         QCOMPARE(marks(), QStringList{u"3 ▶"_s});
         QCOMPARE(grid->model()->index(2, 1).data().toString(), u"Kajak"_s);
@@ -755,11 +747,11 @@ void TestKinds::rowMarkShowsTheRowState()
         goTo(dictionary, 0, 1);
         QTest::keyClick(grid, 'R');
         inEditor(grid, Qt::Key_Return);
-        m_db->exec(u"BEGIN IMMEDIATE"_s);
+        m_fixture.db().exec(u"BEGIN IMMEDIATE"_s);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(5, 1)).center());
         QCOMPARE(MessageBox::takeShown().size(), 1);
         QCOMPARE(marks(), QStringList{u"0 ✎"_s});
-        m_db->exec(u"ROLLBACK"_s);
+        m_fixture.db().exec(u"ROLLBACK"_s);
         QTest::keyClick(grid, Qt::Key_Escape);
         QCOMPARE(marks(), QStringList{u"0 ▶"_s});
         // The header was told of each change, so that it repaints.
@@ -809,7 +801,7 @@ void TestKinds::plainMovesClearTheMarks()
         QCOMPARE(highlightedRows(grid, grid->currentIndex().column()), QList<int>{grid->currentIndex().row()});
         QTest::keyClick(grid, Qt::Key_Escape);
     }));
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
 }
 
 void TestKinds::untouchedNewRowGoesOnAMoveToAnyCell_data()
@@ -847,7 +839,7 @@ void TestKinds::untouchedNewRowGoesOnAMoveToAnyCell()
         QCOMPARE(grid->currentIndex().column(), column);
         QCOMPARE(highlightedRows(grid, column), QList<int>{list->currentRow()});
     }));
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
 }
 
 void TestKinds::leavingTheGridDropsAnUntouchedRow()
@@ -861,7 +853,7 @@ void TestKinds::leavingTheGridDropsAnUntouchedRow()
         QCOMPARE(dictionary->ZQuery1->rowCount(), 19);
         QCOMPARE(dictionary->ZQuery1->rowState(), Query::RowState::Browse);
     }));
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
 }
 
 void TestKinds::ctrlDeleteAsksTheGridsQuestion_data()
@@ -888,7 +880,7 @@ void TestKinds::ctrlDeleteAsksTheGridsQuestion()
         QCOMPARE(boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
         QCOMPARE(dictionary->ZQuery1->rowCount(), deleted ? 18 : 19);
     }));
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE id = 3"_s).toInt(), deleted ? 0 : 1);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE id = 3"_s).toInt(), deleted ? 0 : 1);
 }
 
 void TestKinds::failedGridWriteKeepsTheRow_data()
@@ -927,7 +919,7 @@ void TestKinds::failedGridWriteKeepsTheRow()
         typeText(editor, typed);
         inEditor(grid, Qt::Key_Return);
         if (!cause.isEmpty())
-            m_db->exec(cause);
+            m_fixture.db().exec(cause);
         QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier); // marks, which a move refused leaves alone
         QCOMPARE(grid->selectionModel()->selectedRows().size(), 19);
         QSignalSpy cursorMoves(grid->selectionModel(), &QItemSelectionModel::currentChanged);
@@ -980,7 +972,7 @@ void TestKinds::failedGridWriteKeepsTheRow()
         QCOMPARE(grid->model()->index(2, column).data().toString(), typed);
 
         if (!cause.isEmpty()) {
-            m_db->exec(u"ROLLBACK"_s);
+            m_fixture.db().exec(u"ROLLBACK"_s);
             QTest::keyClick(grid, Qt::Key_Down); // now it is written
             QVERIFY(MessageBox::takeShown().isEmpty());
             QCOMPARE(list->currentRow(), 3);
@@ -994,9 +986,9 @@ void TestKinds::failedGridWriteKeepsTheRow()
             QCOMPARE(highlightedRows(grid, column), QList<int>{2});
         }
     }));
-    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 3"_s).toString(),
+    QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 3"_s).toString(),
              cause.isEmpty() ? QString() : typed);
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE nazwa = 'Hulajnoga'"_s).toInt(), 1);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE nazwa = 'Hulajnoga'"_s).toInt(), 1);
 }
 
 void TestKinds::pendingRowWrittenBeforeClosingOrReloading_data()
@@ -1025,7 +1017,7 @@ void TestKinds::pendingRowWrittenBeforeClosingOrReloading()
         if (how != u"frame"_s)
             inEditor(grid, Qt::Key_Return);
         if (fails)
-            m_db->exec(u"BEGIN IMMEDIATE"_s);
+            m_fixture.db().exec(u"BEGIN IMMEDIATE"_s);
 
         if (how == u"add"_s) {
             QVERIFY(withEntryDialog<TDodajRodzaj>([&] { QTest::mouseClick(dictionary->ui->Button2, Qt::LeftButton); },
@@ -1046,11 +1038,11 @@ void TestKinds::pendingRowWrittenBeforeClosingOrReloading()
             QVERIFY2(boxes[0].text.contains(u"database is locked"_s), qPrintable(boxes[0].text));
             QVERIFY(dictionary->isVisible());
             QCOMPARE(grid->model()->index(3, 1).data().toString(), u"Komórka"_s);
-            m_db->exec(u"ROLLBACK"_s);
+            m_fixture.db().exec(u"ROLLBACK"_s);
             QTest::keyClick(grid, Qt::Key_Escape); // given up
         }
     }));
-    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 4"_s).toString(),
+    QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 4"_s).toString(),
              fails ? u"Telefon"_s : u"Komórka"_s);
     QVERIFY(MessageBox::takeShown().isEmpty());
 }
@@ -1117,8 +1109,8 @@ void TestKinds::ctrlDeleteOnAnUntouchedNewRowAsks()
             QTest::keyClick(grid, Qt::Key_Escape);
         }
     }));
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
-    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 3"_s).toString(), u"Motorower"_s);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 3"_s).toString(), u"Motorower"_s);
 }
 
 void TestKinds::pendingRowWrittenBeforeFindOrFilter_data()
@@ -1159,7 +1151,7 @@ void TestKinds::pendingRowWrittenBeforeFindOrFilter()
             QVERIFY(grid->find({u"Telefon"_s, 1, false, true, FindOptions::FromTop}));
         }
         QCOMPARE(list->rowState(), Query::RowState::Browse);
-        QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 1"_s).toString(), u"Rowerek"_s);
+        QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 1"_s).toString(), u"Rowerek"_s);
         if (!filter) {
             QCOMPARE(list->fieldAsString(u"nazwa"_s), u"Telefon"_s);
             // What is typed now goes to the row the cursor is on.
@@ -1169,11 +1161,11 @@ void TestKinds::pendingRowWrittenBeforeFindOrFilter()
             QTest::keyClick(grid, Qt::Key_Down);
         }
     }));
-    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 1"_s).toString(), u"Rowerek"_s);
-    QCOMPARE(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 4"_s).toString(),
+    QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 1"_s).toString(), u"Rowerek"_s);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 4"_s).toString(),
              filter ? u"Telefon"_s : u"Smartfon"_s);
     // A filter is never put over a row still being edited.
-    Query query(m_form->ZConnection1.get());
+    Query query(m_fixture.form()->ZConnection1.get());
     query.setSql(u"SELECT * FROM tvr_rodzaj"_s);
     query.setKeptFields({u"id"_s, u"nazwa"_s}, u"id"_s);
     query.setUpdateTable(u"tvr_rodzaj"_s);
@@ -1185,7 +1177,7 @@ void TestKinds::pendingRowWrittenBeforeFindOrFilter()
 
 void TestKinds::emptyCellOpenedAndClosedStaysNull()
 {
-    m_db->exec(u"UPDATE tvr_rodzaj SET nazwa = NULL WHERE id = 5"_s);
+    m_fixture.db().exec(u"UPDATE tvr_rodzaj SET nazwa = NULL WHERE id = 5"_s);
     QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
         DataGrid* grid = dictionary->ui->RxDBGrid1;
         goTo(dictionary, 4, 1);
@@ -1200,8 +1192,8 @@ void TestKinds::emptyCellOpenedAndClosedStaysNull()
         QTest::keyClick(grid, Qt::Key_Up);
         QCOMPARE(dictionary->ZQuery1->rowCount(), 19);
     }));
-    QVERIFY(m_db->scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 5"_s).isNull());
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
+    QVERIFY(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = 5"_s).isNull());
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 19);
 }
 
 void TestKinds::renameOfAKindGoneMeanwhile()
@@ -1210,7 +1202,7 @@ void TestKinds::renameOfAKindGoneMeanwhile()
         dictionary->ZQuery1->setCurrentRow(3); // id 4
         QVERIFY(withEntryDialog<TZmienRodzaj>([&] { dictionary->ui->MenuItem2->trigger(); },
                                               [&](TZmienRodzaj* dialog) {
-                                                  m_db->exec(u"DELETE FROM tvr_rodzaj WHERE id = 4"_s);
+                                                  m_fixture.db().exec(u"DELETE FROM tvr_rodzaj WHERE id = 4"_s);
                                                   retype(dialog->ui->Edit1, u"Smartfon"_s);
                                                   QTest::mouseClick(dialog->ui->Button2, Qt::LeftButton);
                                                   const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
@@ -1222,7 +1214,7 @@ void TestKinds::renameOfAKindGoneMeanwhile()
                                                   QTest::mouseClick(dialog->ui->Button1, Qt::LeftButton);
                                               }));
     }));
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE nazwa = 'Smartfon'"_s).toInt(), 0);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE nazwa = 'Smartfon'"_s).toInt(), 0);
 }
 
 ZELT_TEST_MAIN(TestKinds)

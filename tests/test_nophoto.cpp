@@ -13,13 +13,18 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using Edges = NoPhotoGeometry::Edges;
 
+using Mountains = QList<QPoint>;
+
 Q_DECLARE_METATYPE(Edges)
+Q_DECLARE_METATYPE(std::optional<Mountains>)
+Q_DECLARE_METATYPE(std::optional<Edges>)
 
 class TestNoPhoto : public QObject
 {
@@ -46,27 +51,31 @@ void TestNoPhoto::geometry_data()
     QTest::addColumn<int>("centreX");
     QTest::addColumn<int>("centreY");
     QTest::addColumn<Edges>("frame");
-    QTest::addColumn<QList<QPoint>>("mountains"); // empty: not checked
-    QTest::addColumn<Edges>("sun");               // all zero: not checked
+    QTest::addColumn<std::optional<Mountains>>("mountains"); // none: not checked
+    QTest::addColumn<std::optional<Edges>>("sun");            // none: not checked
     QTest::addColumn<int>("fontSize");
     QTest::addColumn<int>("captionTop");
+    const std::optional<Mountains> anyMountains;
+    const std::optional<Edges> anySun;
 
     QTest::newRow("the program's size") << 1024 << 682 << 246 << 20 << 512 << 259 << Edges{389, 136, 635, 382}
-                                        << QList<QPoint>{{409, 362}, {475, 242}, {524, 362}, {581, 291}, {615, 362}}
-                                        << Edges{553, 181, 603, 230} << 48 << 423;
+                                        << std::optional(
+                                               Mountains{{409, 362}, {475, 242}, {524, 362}, {581, 291}, {615, 362}})
+                                        << std::optional(Edges{553, 181, 603, 230}) << 48 << 423;
     QTest::newRow("taller than wide") << 682 << 1024 << 246 << 20 << 341 << 389 << Edges{218, 266, 464, 512}
-                                      << QList<QPoint>() << Edges{} << 72 << 635;
+                                      << anyMountains << anySun << 72 << 635;
     // 190 x 0.15 with the extended factor lies just above 28.5, so the peak is 29 left of the centre;
     // 190 x 0.35 and 190 x 0.55 come out as exact ties and go to the even 66 and 104.
     QTest::newRow("extended precision") << 1024 << 528 << 190 << 15 << 512 << 201 << Edges{417, 106, 607, 296}
-                                        << QList<QPoint>{{432, 281}, {483, 187}, {522, 281}, {565, 225}, {592, 281}}
-                                        << Edges{544, 140, 582, 178} << 37 << 327;
+                                        << std::optional(
+                                               Mountains{{432, 281}, {483, 187}, {522, 281}, {565, 225}, {592, 281}})
+                                        << std::optional(Edges{544, 140, 582, 178}) << 37 << 327;
     // An odd side: the frame is one pixel narrower, since half the side is truncated.
     QTest::newRow("odd side") << 1024 << 681 << 245 << 20 << 512 << 259 << Edges{390, 137, 634, 381}
-                              << QList<QPoint>() << Edges{} << 48 << 422;
+                              << anyMountains << anySun << 48 << 422;
     // 250 x 0.25 = 62.5 goes to the even 62.
     QTest::newRow("sun tie to even") << 1024 << 694 << 250 << 20 << 512 << 264 << Edges{387, 139, 637, 389}
-                                     << QList<QPoint>() << Edges{555, 184, 605, 234} << 49 << 430;
+                                     << anyMountains << std::optional(Edges{555, 184, 605, 234}) << 49 << 430;
 }
 
 void TestNoPhoto::geometry()
@@ -78,8 +87,8 @@ void TestNoPhoto::geometry()
     QFETCH(int, centreX);
     QFETCH(int, centreY);
     QFETCH(Edges, frame);
-    QFETCH(QList<QPoint>, mountains);
-    QFETCH(Edges, sun);
+    QFETCH(std::optional<Mountains>, mountains);
+    QFETCH(std::optional<Edges>, sun);
     QFETCH(int, fontSize);
     QFETCH(int, captionTop);
 
@@ -90,10 +99,10 @@ void TestNoPhoto::geometry()
     QCOMPARE(g.centreY, centreY);
     QVERIFY(g.frame == frame);
     QVERIFY(g.inner == (Edges{frame.left + inset, frame.top + inset, frame.right - inset, frame.bottom - inset}));
-    if (!mountains.isEmpty())
-        QCOMPARE(QList<QPoint>(g.mountains.begin(), g.mountains.end()), mountains);
-    if (!(sun == Edges{}))
-        QVERIFY(g.sun == sun);
+    if (mountains)
+        QCOMPARE(Mountains(g.mountains.begin(), g.mountains.end()), *mountains);
+    if (sun)
+        QVERIFY(g.sun == *sun);
     QCOMPARE(g.fontPointSize, fontSize);
     QCOMPARE(g.captionTop, captionTop);
 }

@@ -169,8 +169,11 @@ private slots:
     void chkFilename();
 
 private:
-    ImageBox* slotBox(int slot) const { return m_form->findChild<ImageBox*>(u"Image"_s + QString::number(slot + 1)); }
-    QString folder() const { return m_home->fotoDir() + u"/1"_s; }
+    ImageBox* slotBox(int slot) const
+    {
+        return m_fixture.form()->findChild<ImageBox*>(u"Image"_s + QString::number(slot + 1));
+    }
+    QString folder() const { return m_fixture.home().fotoDir() + u"/1"_s; }
     QString inFolder(const QString& name) const { return folder() + u'/' + name; }
     // What a slot shows: "placeholder", "blank", or the colour of the picture's first pixel.
     QString shown(int slot) const;
@@ -183,20 +186,16 @@ private:
     void choose(QAction* entry);
     QString outside(const QString& name) const { return m_picturesDir->path() + u'/' + name; }
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<SideConnection> m_db;
-    std::unique_ptr<TForm1> m_form;
+    RegisterFixture m_fixture;
     std::unique_ptr<QTemporaryDir> m_picturesDir;
 };
 
 void TestPhotos::init()
 {
-    m_home = std::make_unique<TempHome>();
-    createRegister(*m_home);
-    m_db = std::make_unique<SideConnection>(m_home->databaseFile());
+    m_fixture.start();
     m_picturesDir = std::make_unique<QTemporaryDir>();
-    addItem(*m_db, u"Rower"_s, u"R-1"_s);   // 1
-    addItem(*m_db, u"Telefon"_s, u"T-2"_s); // 2
+    addItem(m_fixture.db(), u"Rower"_s, u"R-1"_s);   // 1
+    addItem(m_fixture.db(), u"Telefon"_s, u"T-2"_s); // 2
     QVERIFY(QDir().mkpath(folder()));
     writePicture(inFolder(u"red.png"_s), {40, 30}, Qt::red);
     writePicture(inFolder(u"green.png"_s), {30, 40}, Qt::green);
@@ -204,18 +203,13 @@ void TestPhotos::init()
     writePicture(outside(u"yellow.png"_s), {50, 20}, Qt::yellow);
     writePicture(outside(u"red.png"_s), {40, 30}, Qt::magenta); // same name as a stored photo, other content
     pictureCache().clear();
-    startSeams();
-    m_form = startMainWindow();
-    QVERIFY(!m_form->startupFailed());
+    QVERIFY(!m_fixture.startWindow()->startupFailed());
 }
 
 void TestPhotos::cleanup()
 {
     Files::reset();
-    finishSeams();
-    m_form.reset();
-    m_db.reset();
-    m_home.reset();
+    m_fixture.finish();
 }
 
 QString TestPhotos::shown(int slot) const
@@ -223,7 +217,7 @@ QString TestPhotos::shown(int slot) const
     const QImage& image = slotBox(slot)->image();
     if (image.isNull())
         return u"blank"_s;
-    if (image == pictureCache().fitted(m_home->fotoDir() + u"/nofo.png"_s, slotBox(slot)->decodeSize()))
+    if (image == pictureCache().fitted(m_fixture.home().fotoDir() + u"/nofo.png"_s, slotBox(slot)->decodeSize()))
         return u"placeholder"_s;
     return image.pixelColor(0, 0).name();
 }
@@ -239,7 +233,7 @@ QStringList TestPhotos::hints() const
 QStringList TestPhotos::rows(qint64 item)
 {
     QStringList rows;
-    QSqlQuery query(m_db->db());
+    QSqlQuery query(m_fixture.db().db());
     query.prepare(u"SELECT filename, image_order FROM tvr_images WHERE data_id = ? ORDER BY id"_s);
     query.addBindValue(item);
     query.exec();
@@ -255,21 +249,21 @@ QStringList TestPhotos::folderFiles() const
 
 void TestPhotos::addRow(const QString& filename, const QVariant& slot, qint64 item)
 {
-    m_db->exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (?, ?, ?)"_s,
-               {item, filename.isNull() ? QVariant() : QVariant(filename), slot});
+    m_fixture.db().exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (?, ?, ?)"_s,
+                        {item, filename.isNull() ? QVariant() : QVariant(filename), slot});
 }
 
 void TestPhotos::refill()
 {
-    m_form->ZQuery1->setCurrentRow(1);
-    m_form->ZQuery1->setCurrentRow(0);
+    m_fixture.form()->ZQuery1->setCurrentRow(1);
+    m_fixture.form()->ZQuery1->setCurrentRow(0);
 }
 
 void TestPhotos::openMenuOn(int slot)
 {
     emit slotBox(slot)->customContextMenuRequested(QPoint(10, 10));
-    QVERIFY(m_form->PopupMenu1->isVisible());
-    m_form->PopupMenu1->hide();
+    QVERIFY(m_fixture.form()->PopupMenu1->isVisible());
+    m_fixture.form()->PopupMenu1->hide();
 }
 
 void TestPhotos::choose(QAction* entry)
@@ -349,15 +343,15 @@ void TestPhotos::fill()
         }
     }
     // The working query is left closed with the statement it had.
-    QVERIFY(!m_form->ZQuery2->isOpen());
-    QCOMPARE(m_form->ZQuery2->sql(), u"SELECT id, nazwa FROM tvr_rodzaj ORDER BY nazwa"_s);
+    QVERIFY(!m_fixture.form()->ZQuery2->isOpen());
+    QCOMPARE(m_fixture.form()->ZQuery2->sql(), u"SELECT id, nazwa FROM tvr_rodzaj ORDER BY nazwa"_s);
 }
 
 void TestPhotos::emptyListKeepsThePhotos()
 {
     addRow(u"red.png"_s, 1);
     refill();
-    m_form->ui->Edit1->setText(u"zzz"_s);
+    m_fixture.form()->ui->Edit1->setText(u"zzz"_s);
     QCOMPARE(shown(1), QColor(Qt::red).name());
     QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
     QCOMPARE(slotBox(2)->hint(), u"nofo.png"_s);
@@ -381,12 +375,12 @@ void TestPhotos::popupEnabling()
 
     slotBox(4)->setHint(hint);
     openMenuOn(4);
-    QCOMPARE(m_form->ui->MenuItem9->isEnabled(), filled);
-    QCOMPARE(m_form->ui->MenuItem7->isEnabled(), filled);
-    QCOMPARE(m_form->ui->MenuItem11->isEnabled(), filled);
-    QCOMPARE(m_form->ui->MenuItem6->isEnabled(), !filled);
-    QVERIFY(m_form->ui->MenuItem8->isEnabled());
-    const QList<QAction*> entries = m_form->PopupMenu1->actions();
+    QCOMPARE(m_fixture.form()->ui->MenuItem9->isEnabled(), filled);
+    QCOMPARE(m_fixture.form()->ui->MenuItem7->isEnabled(), filled);
+    QCOMPARE(m_fixture.form()->ui->MenuItem11->isEnabled(), filled);
+    QCOMPARE(m_fixture.form()->ui->MenuItem6->isEnabled(), !filled);
+    QVERIFY(m_fixture.form()->ui->MenuItem8->isEnabled());
+    const QList<QAction*> entries = m_fixture.form()->PopupMenu1->actions();
     QCOMPARE(entries.size(), 6);
     QVERIFY(entries[4]->isSeparator());
 }
@@ -406,7 +400,7 @@ void TestPhotos::popupSlotIsTheMenusThumbnail()
         QCOMPARE(form->imageOrder(), 5);
         form->close();
     });
-    choose(m_form->ui->MenuItem9);
+    choose(m_fixture.form()->ui->MenuItem9);
     QVERIFY(viewer.ran());
 }
 
@@ -416,7 +410,7 @@ void TestPhotos::addPhoto()
     refill();
     openMenuOn(3);
     FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(m_form->ui->MenuItem6);
+    choose(m_fixture.form()->ui->MenuItem6);
 
     QCOMPARE(FileDialog::takeShown().size(), 1);
     QCOMPARE(rows(), (QStringList{u"gone.png@3"_s, u"yellow.png@3"_s}));
@@ -446,7 +440,7 @@ void TestPhotos::cancelChangesNothing()
     const QStringList before = hints();
     openMenuOn(slot);
     FileDialog::setNextFileName(QString());
-    choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
     QCOMPARE(FileDialog::takeShown().size(), 1);
     QCOMPARE(hints(), before);
     QCOMPARE(rows(), QStringList{u"red.png@1"_s});
@@ -494,7 +488,7 @@ void TestPhotos::replacePhoto()
     refill();
     openMenuOn(1);
     FileDialog::setNextFileName(outside(picked));
-    choose(m_form->ui->MenuItem7);
+    choose(m_fixture.form()->ui->MenuItem7);
 
     QCOMPARE(FileDialog::takeShown().size(), 1);
     QVERIFY(MessageBox::takeShown().isEmpty());
@@ -529,7 +523,7 @@ void TestPhotos::deletePhoto()
         addRow(row.section(u'@', 0, 0), row.section(u'@', 1).toInt());
     refill();
     openMenuOn(1);
-    choose(m_form->ui->MenuItem11);
+    choose(m_fixture.form()->ui->MenuItem11);
 
     QVERIFY(MessageBox::takeShown().isEmpty());
     QCOMPARE(rows(), after);
@@ -537,8 +531,8 @@ void TestPhotos::deletePhoto()
     QCOMPARE(slotBox(1)->hint(), u"nofo.png"_s);
     QCOMPARE(shown(1), u"placeholder"_s);
     openMenuOn(1);
-    QVERIFY(m_form->ui->MenuItem6->isEnabled());
-    QVERIFY(!m_form->ui->MenuItem11->isEnabled());
+    QVERIFY(m_fixture.form()->ui->MenuItem6->isEnabled());
+    QVERIFY(!m_fixture.form()->ui->MenuItem11->isEnabled());
 }
 
 void TestPhotos::pickedFileIsTheDestination_data()
@@ -569,7 +563,7 @@ void TestPhotos::pickedFileIsTheDestination()
     }();
     openMenuOn(slot);
     FileDialog::setNextFileName(inFolder(picked));
-    choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
 
     QCOMPARE(FileDialog::takeShown().size(), 1);
     QVERIFY(MessageBox::takeShown().isEmpty());
@@ -613,7 +607,7 @@ void TestPhotos::nameAnotherSlotUses()
 
     openMenuOn(2);
     FileDialog::setNextFileName(outside(picked));
-    choose(m_form->ui->MenuItem6);
+    choose(m_fixture.form()->ui->MenuItem6);
 
     QCOMPARE(FileDialog::takeShown().size(), 1);
     QVERIFY(MessageBox::takeShown().isEmpty());
@@ -624,7 +618,7 @@ void TestPhotos::nameAnotherSlotUses()
     QFile first(inFolder(u"red.png"_s));
     QCOMPARE(first.open(QIODevice::ReadOnly) ? first.readAll() : QByteArray(), firstBefore);
     openMenuOn(2);
-    QVERIFY(m_form->ui->MenuItem11->isEnabled()); // never counted as an empty slot
+    QVERIFY(m_fixture.form()->ui->MenuItem11->isEnabled()); // never counted as an empty slot
 }
 
 // What stands at the path picked in the file dialog.
@@ -672,7 +666,7 @@ void TestPhotos::notAPicture()
     for (const bool replacing : {false, true}) {
         openMenuOn(replacing ? 1 : 2);
         FileDialog::setNextFileName(path);
-        choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+        choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
         const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].icon, MessageBox::Critical);
@@ -704,9 +698,9 @@ void TestPhotos::failedWriteKeepsEverything()
     openMenuOn(slot);
     if (entry != u"MenuItem11"_s)
         FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    m_db->exec(u"BEGIN IMMEDIATE"_s);
-    choose(m_form->findChild<QAction*>(entry));
-    m_db->exec(u"ROLLBACK"_s);
+    m_fixture.db().exec(u"BEGIN IMMEDIATE"_s);
+    choose(m_fixture.form()->findChild<QAction*>(entry));
+    m_fixture.db().exec(u"ROLLBACK"_s);
 
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
@@ -731,15 +725,15 @@ void TestPhotos::failedCopy()
     QFETCH(bool, replacing);
 
     // Item 2's folder cannot be made: a file stands in its place.
-    QFile blocker(m_home->fotoDir() + u"/2"_s);
+    QFile blocker(m_fixture.home().fotoDir() + u"/2"_s);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     addRow(u"red.png"_s, 1, 2);
-    m_form->ZQuery1->setCurrentRow(1);
+    m_fixture.form()->ZQuery1->setCurrentRow(1);
     slotBox(1)->setHint(u"red.png"_s); // as if its file were shown
     openMenuOn(replacing ? 1 : 2);
     FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
 
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
@@ -759,9 +753,9 @@ void TestPhotos::oldFileCannotBeDeleted()
 
     openMenuOn(1);
     FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(m_form->ui->MenuItem7);
+    choose(m_fixture.form()->ui->MenuItem7);
     openMenuOn(2);
-    choose(m_form->ui->MenuItem11);
+    choose(m_fixture.form()->ui->MenuItem11);
 
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 2);
@@ -778,10 +772,10 @@ void TestPhotos::replaceWithoutRowInsertsIt()
 {
     addRow(u"red.png"_s, 1);
     refill();
-    m_db->exec(u"DELETE FROM tvr_images"_s); // gone meanwhile; the slot still shows it
+    m_fixture.db().exec(u"DELETE FROM tvr_images"_s); // gone meanwhile; the slot still shows it
     openMenuOn(1);
     FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(m_form->ui->MenuItem7);
+    choose(m_fixture.form()->ui->MenuItem7);
     FileDialog::takeShown();
     QCOMPARE(rows(), QStringList{u"yellow.png@1"_s});
     refill();
@@ -831,7 +825,7 @@ void TestPhotos::takenName()
     const int slot = replacing ? 1 : 2;
     openMenuOn(slot);
     FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
 
     QCOMPARE(FileDialog::takeShown().size(), 1);
     QVERIFY(MessageBox::takeShown().isEmpty());
@@ -875,7 +869,7 @@ void TestPhotos::samePictureTwice()
     for (const int slot : {2, 3}) {
         openMenuOn(slot);
         FileDialog::setNextFileName(outside(picked));
-        choose(m_form->ui->MenuItem6);
+        choose(m_fixture.form()->ui->MenuItem6);
         if (slot == 2)
             first = identity(inFolder(stored));
     }
@@ -906,10 +900,10 @@ void TestPhotos::failedMove()
     QFETCH(bool, replacing);
     QFETCH(qint64, item);
 
-    const QString itemFolder = m_home->fotoDir() + u'/' + QString::number(item);
+    const QString itemFolder = m_fixture.home().fotoDir() + u'/' + QString::number(item);
     addRow(u"red.png"_s, 1);
     refill();
-    m_form->ZQuery1->setCurrentRow(int(item - 1));
+    m_fixture.form()->ZQuery1->setCurrentRow(int(item - 1));
     const QStringList rowsBefore = rows(item);
     const QStringList entriesBefore = entriesOf(itemFolder);
     const QStringList hintsBefore = hints();
@@ -919,7 +913,7 @@ void TestPhotos::failedMove()
 
     openMenuOn(slot);
     FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
 
     FileDialog::takeShown();
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
@@ -963,18 +957,18 @@ void TestPhotos::failedRow()
     addRow(u"red.png"_s, 1);
     refill();
     if (rowGone)
-        m_db->exec(u"DELETE FROM tvr_images"_s);
+        m_fixture.db().exec(u"DELETE FROM tvr_images"_s);
     const QStringList rowsBefore = rows();
     const QStringList hintsBefore = hints();
     const int slot = replacing ? 1 : 2;
     const QString shownBefore = shown(slot);
-    m_db->exec(sideSql);
+    m_fixture.db().exec(sideSql);
 
     openMenuOn(slot);
     FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
     if (sideSql.startsWith(u"BEGIN"_s))
-        m_db->exec(u"ROLLBACK"_s);
+        m_fixture.db().exec(u"ROLLBACK"_s);
 
     FileDialog::takeShown();
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
@@ -1008,15 +1002,15 @@ void TestPhotos::itemDeletedMeanwhile()
     QFETCH(bool, rowsAndFolderGo);
     QFETCH(bool, folderAfter);
 
-    const QString itemFolder = m_home->fotoDir() + u"/2"_s;
+    const QString itemFolder = m_fixture.home().fotoDir() + u"/2"_s;
     if (folderBefore) {
         QVERIFY(QDir().mkdir(itemFolder));
         QVERIFY(QFile::copy(inFolder(u"red.png"_s), itemFolder + u"/red.png"_s));
     }
     if (replacing)
         addRow(u"red.png"_s, 1, 2);
-    m_form->ZQuery1->setCurrentRow(1); // item 2, the last, is shown
-    QCOMPARE(m_form->ZQuery1->fieldAsInteger(u"id"_s), qint64(2));
+    m_fixture.form()->ZQuery1->setCurrentRow(1); // item 2, the last, is shown
+    QCOMPARE(m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s), qint64(2));
     const int slot = replacing ? 1 : 2;
     QCOMPARE(slotBox(slot)->hint(), replacing ? u"red.png"_s : u"nofo.png"_s);
     const QStringList hintsBefore = hints();
@@ -1024,16 +1018,16 @@ void TestPhotos::itemDeletedMeanwhile()
 
     // Another copy of the program deletes it.
     if (rowsAndFolderGo) {
-        m_db->exec(u"DELETE FROM tvr_images WHERE data_id = ?"_s, {2});
+        m_fixture.db().exec(u"DELETE FROM tvr_images WHERE data_id = ?"_s, {2});
         QVERIFY(QDir(itemFolder).removeRecursively());
     }
-    m_db->exec(u"DELETE FROM tvr_data WHERE id = ?"_s, {2});
+    m_fixture.db().exec(u"DELETE FROM tvr_data WHERE id = ?"_s, {2});
     const QStringList rowsBefore = rows(2);
     const QStringList entriesBefore = entriesOf(itemFolder);
 
     openMenuOn(slot);
     FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(replacing ? m_form->ui->MenuItem7 : m_form->ui->MenuItem6);
+    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
 
     FileDialog::takeShown();
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
@@ -1046,7 +1040,7 @@ void TestPhotos::itemDeletedMeanwhile()
     QCOMPARE(hints(), hintsBefore);
     QCOMPARE(shown(slot), shownBefore);
     // The next new item takes the id again, and finds no photo of this edit.
-    QCOMPARE(addItem(*m_db, u"Laptop"_s), qint64(2));
+    QCOMPARE(addItem(m_fixture.db(), u"Laptop"_s), qint64(2));
     QVERIFY(!rows(2).contains(u"yellow.png@"_s + QString::number(slot)));
 }
 
@@ -1070,7 +1064,7 @@ void TestPhotos::fileSizeLimit()
     {
         FileSizeLimit lowered(limit);
         QVERIFY(lowered.isSet());
-        choose(m_form->ui->MenuItem6);
+        choose(m_fixture.form()->ui->MenuItem6);
     }
 
     FileDialog::takeShown();
@@ -1097,15 +1091,15 @@ void TestPhotos::emptyListWritesNothing()
 
     addRow(u"red.png"_s, 1);
     refill();
-    m_form->ui->Edit1->setText(u"zzz"_s); // the slots keep showing item 1
+    m_fixture.form()->ui->Edit1->setText(u"zzz"_s); // the slots keep showing item 1
     openMenuOn(entry == u"MenuItem6"_s ? 2 : 1);
-    choose(m_form->findChild<QAction*>(entry));
+    choose(m_fixture.form()->findChild<QAction*>(entry));
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, u"Brak zaznaczonego rekordu."_s);
     QCOMPARE(rows(), QStringList{u"red.png@1"_s});
     QCOMPARE(rows(0), QStringList());
-    QVERIFY(!QFileInfo::exists(m_home->fotoDir() + u"/0"_s));
+    QVERIFY(!QFileInfo::exists(m_fixture.home().fotoDir() + u"/0"_s));
 }
 
 void TestPhotos::chkFilename_data()
@@ -1128,7 +1122,7 @@ void TestPhotos::chkFilename()
 
     addRow(u"red.png"_s, 2);
     addRow(u"blue.png"_s, 3, 2);
-    QCOMPARE(m_form->chkFilename(1, slot, name), named);
+    QCOMPARE(m_fixture.form()->chkFilename(1, slot, name), named);
 }
 
 ZELT_TEST_MAIN(TestPhotos)

@@ -33,17 +33,14 @@ private slots:
 private:
     QList<qint64> listedIds() const;
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<RecordedBoxes> m_boxes;
-    std::unique_ptr<TForm1> m_form;
+    RegisterFixture m_fixture;
 };
 
 void TestSearch::init()
 {
-    m_home = std::make_unique<TempHome>();
-    createRegister(*m_home);
+    m_fixture.start();
     {
-        SideConnection db(m_home->databaseFile());
+        SideConnection db(m_fixture.home().databaseFile());
         addItem(db, u"Rower górski Kross"_s, u"ABC-123"_s);      // 1
         addItem(db, u"ROWER miejski"_s, u"x1"_s);                // 2
         addItem(db, u"Łódź ponton"_s, u"PL_01"_s);               // 3
@@ -52,29 +49,25 @@ void TestSearch::init()
         addItem(db, u"Telefon"_s, u"imei-rower"_s);              // 6
         db.exec(u"UPDATE tvr_data SET is_active = 1 WHERE id = 6"_s);
     }
-    m_boxes = std::make_unique<RecordedBoxes>();
-    m_form = startMainWindow();
-    QVERIFY(!m_form->startupFailed());
+    QVERIFY(!m_fixture.startWindow()->startupFailed());
 }
 
 void TestSearch::cleanup()
 {
-    m_form.reset();
-    m_boxes.reset();
-    m_home.reset();
+    m_fixture.finish();
 }
 
 QList<qint64> TestSearch::listedIds() const
 {
     QList<qint64> ids;
-    for (int row = 0; row < m_form->ZQuery1->rowCount(); ++row)
-        ids.append(m_form->ZQuery1->value(row, u"id"_s).toLongLong());
+    for (int row = 0; row < m_fixture.form()->ZQuery1->rowCount(); ++row)
+        ids.append(m_fixture.form()->ZQuery1->value(row, u"id"_s).toLongLong());
     return ids;
 }
 
 void TestSearch::gridShowsTheList()
 {
-    DataGrid* grid = m_form->ui->RxDBGrid1;
+    DataGrid* grid = m_fixture.form()->ui->RxDBGrid1;
     QAbstractItemModel* model = grid->model();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
@@ -99,15 +92,15 @@ void TestSearch::gridShowsTheList()
 
     // The row indicator follows the current row, and a click moves the current item.
     QCOMPARE(model->headerData(0, Qt::Vertical).toString(), u"▶"_s);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_fixture.form()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_fixture.form()));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(3, 1)).center());
-    QCOMPARE(m_form->ZQuery1->currentRow(), 3);
-    QCOMPARE(m_form->ZQuery1->fieldAsString(u"nazwa"_s), u"łódka wędkarska"_s);
+    QCOMPARE(m_fixture.form()->ZQuery1->currentRow(), 3);
+    QCOMPARE(m_fixture.form()->ZQuery1->fieldAsString(u"nazwa"_s), u"łódka wędkarska"_s);
     QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QString());
     QCOMPARE(model->headerData(3, Qt::Vertical).toString(), u"▶"_s);
 
-    m_form->ZQuery1->setCurrentRow(1);
+    m_fixture.form()->ZQuery1->setCurrentRow(1);
     QCOMPARE(grid->currentIndex().row(), 1);
 }
 
@@ -140,68 +133,68 @@ void TestSearch::search()
     QFETCH(QString, text);
     QFETCH(QList<qint64>, ids);
 
-    m_form->ui->Edit1->setText(u"x"_s); // a change, so the text below always runs the search
-    QSignalSpy changes(m_form->ZQuery1, &Query::dataChanged);
-    m_form->ui->Edit1->setText(text);
+    m_fixture.form()->ui->Edit1->setText(u"x"_s); // a change, so the text below always runs the search
+    QSignalSpy changes(m_fixture.form()->ZQuery1, &Query::dataChanged);
+    m_fixture.form()->ui->Edit1->setText(text);
 
     QCOMPARE(listedIds(), ids);
     QCOMPARE(changes.size(), 1);
-    QCOMPARE(m_form->ZQuery1->currentRow(), ids.isEmpty() ? -1 : 0);
-    QCOMPARE(m_form->ui->RxDBGrid1->model()->rowCount(), ids.size());
-    QVERIFY(m_boxes->take().isEmpty());
+    QCOMPARE(m_fixture.form()->ZQuery1->currentRow(), ids.isEmpty() ? -1 : 0);
+    QCOMPARE(m_fixture.form()->ui->RxDBGrid1->model()->rowCount(), ids.size());
+    QVERIFY(MessageBox::takeShown().isEmpty());
 
     const bool plain = text.trimmed().isEmpty();
-    QCOMPARE(m_form->ZQuery1->sql() == u"SELECT * FROM tvr_data"_s, plain);
+    QCOMPARE(m_fixture.form()->ZQuery1->sql() == u"SELECT * FROM tvr_data"_s, plain);
     // The text never becomes part of the statement.
     if (!plain)
-        QVERIFY(!m_form->ZQuery1->sql().contains(text.trimmed()));
+        QVERIFY(!m_fixture.form()->ZQuery1->sql().contains(text.trimmed()));
 }
 
 void TestSearch::typingKeepsFocusAndFirstRowCurrent()
 {
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->activateWindow();
-    m_form->ui->Edit1->setFocus();
-    m_form->ZQuery1->setCurrentRow(4);
+    m_fixture.form()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_fixture.form()));
+    m_fixture.form()->activateWindow();
+    m_fixture.form()->ui->Edit1->setFocus();
+    m_fixture.form()->ZQuery1->setCurrentRow(4);
 
-    QTest::keyClicks(m_form->ui->Edit1, u"ro"_s);
+    QTest::keyClicks(m_fixture.form()->ui->Edit1, u"ro"_s);
     QCOMPARE(listedIds(), (QList<qint64>{1, 2, 6}));
-    QCOMPARE(m_form->ZQuery1->currentRow(), 0);
-    QCOMPARE(m_form->ui->RxDBGrid1->currentIndex().row(), 0);
-    QTest::keyClick(m_form->ui->Edit1, Qt::Key_W);
+    QCOMPARE(m_fixture.form()->ZQuery1->currentRow(), 0);
+    QCOMPARE(m_fixture.form()->ui->RxDBGrid1->currentIndex().row(), 0);
+    QTest::keyClick(m_fixture.form()->ui->Edit1, Qt::Key_W);
     QCOMPARE(listedIds(), (QList<qint64>{1, 2, 6}));
-    QTest::keyClick(m_form->ui->Edit1, Qt::Key_Backspace);
-    QTest::keyClick(m_form->ui->Edit1, Qt::Key_Backspace);
-    QTest::keyClick(m_form->ui->Edit1, Qt::Key_Backspace);
+    QTest::keyClick(m_fixture.form()->ui->Edit1, Qt::Key_Backspace);
+    QTest::keyClick(m_fixture.form()->ui->Edit1, Qt::Key_Backspace);
+    QTest::keyClick(m_fixture.form()->ui->Edit1, Qt::Key_Backspace);
     QCOMPARE(listedIds().size(), 6);
-    QCOMPARE(QApplication::focusWidget(), m_form->ui->Edit1);
+    QCOMPARE(QApplication::focusWidget(), m_fixture.form()->ui->Edit1);
 }
 
 void TestSearch::failedSearchLeavesListClosed()
 {
     {
-        SideConnection db(m_home->databaseFile());
+        SideConnection db(m_fixture.home().databaseFile());
         db.exec(u"BEGIN EXCLUSIVE"_s);
-        m_form->ui->Edit1->setText(u"rower"_s);
+        m_fixture.form()->ui->Edit1->setText(u"rower"_s);
         db.exec(u"ROLLBACK"_s);
     }
-    const QList<MessageBox::Shown> shown = m_boxes->take();
+    const QList<MessageBox::Shown> shown = MessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().icon, MessageBox::Critical);
     QVERIFY2(shown.first().text.contains(u"database is locked"_s), qPrintable(shown.first().text));
-    QVERIFY(!m_form->ZQuery1->isOpen());
-    QCOMPARE(m_form->ui->RxDBGrid1->model()->rowCount(), 0);
+    QVERIFY(!m_fixture.form()->ZQuery1->isOpen());
+    QCOMPARE(m_fixture.form()->ui->RxDBGrid1->model()->rowCount(), 0);
 
     // The next change of the text tries again.
-    m_form->ui->Edit1->setText(u"rowe"_s);
+    m_fixture.form()->ui->Edit1->setText(u"rowe"_s);
     QCOMPARE(listedIds(), (QList<qint64>{1, 2, 6}));
-    QVERIFY(m_boxes->take().isEmpty());
+    QVERIFY(MessageBox::takeShown().isEmpty());
 }
 
 void TestSearch::menus()
 {
-    Ui::TForm1& ui = *m_form->ui;
+    Ui::TForm1& ui = *m_fixture.form()->ui;
     const auto captions = [](const QList<QAction*>& actions) {
         QStringList texts;
         for (const QAction* action : actions)
@@ -211,22 +204,23 @@ void TestSearch::menus()
     QCOMPARE(captions(ui.MainMenu1->actions()), (QStringList{u"Opcje"_s, u"Pomoc"_s}));
     QCOMPARE(captions(ui.MenuItem1->actions()), (QStringList{u"Rodzaje sprzętu"_s, u"-"_s, u"Zakończ"_s}));
     QCOMPARE(captions(ui.MenuItem2->actions()), (QStringList{u"Instrukcja"_s, u"O programie"_s}));
-    QCOMPARE(captions(m_form->PopupMenu2->actions()), (QStringList{u"Dodaj"_s, u"Usuń"_s, u"-"_s, u"Zakończ"_s}));
-    QCOMPARE(captions(m_form->PopupMenu1->actions()),
+    QCOMPARE(captions(m_fixture.form()->PopupMenu2->actions()),
+             (QStringList{u"Dodaj"_s, u"Usuń"_s, u"-"_s, u"Zakończ"_s}));
+    QCOMPARE(captions(m_fixture.form()->PopupMenu1->actions()),
              (QStringList{u"Powiększ"_s, u"Dodaj"_s, u"Zmień"_s, u"Usuń"_s, u"-"_s, u"Zakończ"_s}));
 
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_fixture.form()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_fixture.form()));
 
     // "Zakończ" of the grid's pop-up menu only closes the menu.
     QVERIFY(ui.MenuItemZakoncz->isEnabled());
     ui.MenuItemZakoncz->trigger();
-    QVERIFY(m_form->isVisible());
+    QVERIFY(m_fixture.form()->isVisible());
 
     QVERIFY(ui.MenuItem5->isEnabled());
     ui.MenuItem5->trigger();
-    QVERIFY(!m_form->isVisible());
-    QVERIFY(m_boxes->take().isEmpty());
+    QVERIFY(!m_fixture.form()->isVisible());
+    QVERIFY(MessageBox::takeShown().isEmpty());
 }
 
 ZELT_TEST_MAIN(TestSearch)

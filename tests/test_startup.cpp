@@ -17,6 +17,14 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// How a register is broken before the start: a file with the given bytes written in its place, or a complete
+// register with its item table dropped, or one that another connection holds locked.
+enum class BrokenBy { Content, ItemsDropped, LockHeld };
+} // namespace
+
+Q_DECLARE_METATYPE(BrokenBy)
+
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -355,37 +363,40 @@ void TestStartup::emptyHomeUsesTemporaryFolder()
 
 void TestStartup::brokenDatabase_data()
 {
-    QTest::addColumn<QByteArray>("content"); // of the database file; "kinds only" and "locked" are made below
+    QTest::addColumn<BrokenBy>("brokenBy");
+    QTest::addColumn<QByteArray>("content"); // of the database file, when it is written
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("kinds");
 
-    QTest::newRow("not a database") << QByteArray("To nie jest baza danych, tylko zwykły tekst.\n").repeated(40)
+    QTest::newRow("not a database") << BrokenBy::Content
+                                    << QByteArray("To nie jest baza danych, tylko zwykły tekst.\n").repeated(40)
                                     << u"file is not a database"_s << 0;
-    QTest::newRow("empty file") << QByteArray() << u"no such table: tvr_rodzaj"_s << 0;
-    QTest::newRow("kinds only") << QByteArray("kinds only") << u"no such table: tvr_data"_s << 19;
-    QTest::newRow("locked by another program") << QByteArray("locked") << u"database is locked"_s << 0;
+    QTest::newRow("empty file") << BrokenBy::Content << QByteArray() << u"no such table: tvr_rodzaj"_s << 0;
+    QTest::newRow("kinds only") << BrokenBy::ItemsDropped << QByteArray() << u"no such table: tvr_data"_s << 19;
+    QTest::newRow("locked by another program") << BrokenBy::LockHeld << QByteArray() << u"database is locked"_s << 0;
 }
 
 void TestStartup::brokenDatabase()
 {
+    QFETCH(BrokenBy, brokenBy);
     QFETCH(QByteArray, content);
     QFETCH(QString, error);
     QFETCH(int, kinds);
 
     TempHome home;
     std::unique_ptr<SideConnection> holder;
-    if (content == "kinds only" || content == "locked") {
-        createRegister(home);
-        holder = std::make_unique<SideConnection>(home.databaseFile());
-        if (content == "kinds only")
-            holder->exec(u"DROP TABLE tvr_data"_s);
-        else
-            holder->exec(u"BEGIN EXCLUSIVE"_s);
-    } else {
+    if (brokenBy == BrokenBy::Content) {
         QDir().mkpath(home.dataDir());
         QFile file(home.databaseFile());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
+    } else {
+        createRegister(home);
+        holder = std::make_unique<SideConnection>(home.databaseFile());
+        if (brokenBy == BrokenBy::ItemsDropped)
+            holder->exec(u"DROP TABLE tvr_data"_s);
+        else
+            holder->exec(u"BEGIN EXCLUSIVE"_s);
     }
     const QByteArray before = fileBytes(home.databaseFile());
 

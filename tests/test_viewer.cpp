@@ -38,35 +38,26 @@ private slots:
     void picturesInScreenColours();
 
 private:
-    QString folder() const { return m_home->fotoDir() + u"/1"_s; }
+    QString folder() const { return m_fixture.home().fotoDir() + u"/1"_s; }
     QString shown(const TImageShowForm& viewer) const;
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<SideConnection> m_db;
-    std::unique_ptr<TForm1> m_form;
+    RegisterFixture m_fixture;
 };
 
 void TestViewer::init()
 {
-    m_home = std::make_unique<TempHome>();
-    createRegister(*m_home);
-    m_db = std::make_unique<SideConnection>(m_home->databaseFile());
-    addItem(*m_db, u"Rower górski"_s, u"R-1"_s);
+    m_fixture.start();
+    addItem(m_fixture.db(), u"Rower górski"_s, u"R-1"_s);
     QVERIFY(QDir().mkpath(folder()));
     writePicture(folder() + u"/red.png"_s, {800, 600}, Qt::red);
     writePicture(folder() + u"/green.png"_s, {600, 800}, Qt::green);
     pictureCache().clear();
-    startSeams();
-    m_form = startMainWindow();
-    QVERIFY(!m_form->startupFailed());
+    QVERIFY(!m_fixture.startWindow()->startupFailed());
 }
 
 void TestViewer::cleanup()
 {
-    finishSeams();
-    m_form.reset();
-    m_db.reset();
-    m_home.reset();
+    m_fixture.finish();
 }
 
 QString TestViewer::shown(const TImageShowForm& viewer) const
@@ -74,14 +65,14 @@ QString TestViewer::shown(const TImageShowForm& viewer) const
     const ImageBox* box = viewer.ui->Image1;
     if (box->image().isNull())
         return u"nothing"_s;
-    if (box->image() == pictureCache().fitted(m_home->fotoDir() + u"/nofo.png"_s, box->decodeSize()))
+    if (box->image() == pictureCache().fitted(m_fixture.home().fotoDir() + u"/nofo.png"_s, box->decodeSize()))
         return u"placeholder"_s;
     return box->image().pixelColor(box->image().width() / 2, box->image().height() / 2).name();
 }
 
 void TestViewer::formAndFocus()
 {
-    m_db->exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, 'red.png', 3)"_s);
+    m_fixture.db().exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, 'red.png', 3)"_s);
     TImageShowForm viewer;
     viewer.Init(1, 3);
     QCOMPARE(viewer.windowTitle(), u"Podgląd zdjęć"_s);
@@ -130,7 +121,7 @@ void TestViewer::stepping()
     QFETCH(QString, button);
     QFETCH(int, slot);
 
-    m_db->exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, 'red.png', 1)"_s);
+    m_fixture.db().exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, 'red.png', 1)"_s);
     TImageShowForm viewer;
     viewer.Init(1, start);
     QTest::mouseClick(viewer.findChild<QPushButton*>(button), Qt::LeftButton);
@@ -163,8 +154,8 @@ void TestViewer::whatASlotShows()
     QFETCH(QString, message);
 
     for (const QString& name : rows)
-        m_db->exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, ?, 2)"_s, {name});
-    m_db->exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (2, 'red.png', 2)"_s);
+        m_fixture.db().exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, ?, 2)"_s, {name});
+    m_fixture.db().exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (2, 'red.png', 2)"_s);
     TImageShowForm viewer;
     viewer.Init(1, 2);
 
@@ -179,7 +170,7 @@ void TestViewer::whatASlotShows()
         QCOMPARE(boxes[0].icon, MessageBox::NoIcon);
     }
     // The viewer only reads.
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM tvr_images"_s).toInt(), rows.size() + 1);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_images"_s).toInt(), rows.size() + 1);
 }
 
 void TestViewer::picturesInScreenColours_data()
@@ -217,7 +208,7 @@ void TestViewer::picturesInScreenColours()
     QFETCH(int, tolerance);
 
     QVERIFY(picture.save(folder() + u'/' + name));
-    m_db->exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, ?, 5)"_s, {name});
+    m_fixture.db().exec(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, ?, 5)"_s, {name});
     TImageShowForm viewer;
     viewer.Init(1, 5);
 

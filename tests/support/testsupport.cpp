@@ -129,6 +129,21 @@ qint64 addItem(SideConnection& db, const QString& nazwa, const QString& numerIde
     return db.scalar(u"SELECT last_insert_rowid()"_s).toLongLong();
 }
 
+void addNumberedItems(SideConnection& db)
+{
+    for (int i = 1; i <= 5; ++i)
+        addItem(db, u"Przedmiot %1"_s.arg(i), u"SN%1"_s.arg(i));
+    db.exec(u"UPDATE tvr_data SET opis = 'opis ' || id, marka = 'Marka ' || id"_s);
+}
+
+std::unique_ptr<Connection> registerConnection(const TempHome& home)
+{
+    auto connection = std::make_unique<Connection>(u"test-connection"_s);
+    connection->setProtocol(u"sqlite"_s);
+    connection->setDatabase(home.databaseFile());
+    return connection;
+}
+
 std::unique_ptr<TForm1> startMainWindow()
 {
     std::unique_ptr<TForm1> form(createForm<TForm1>());
@@ -196,6 +211,44 @@ void finishSeams()
         QFAIL("file dialogs recorded and never checked");
     if (!opened.isEmpty())
         QFAIL(qPrintable(u"opened and never checked: "_s + QString::fromUtf8(opened.first().url.toEncoded())));
+}
+
+RegisterFixture::RegisterFixture() = default;
+
+RegisterFixture::~RegisterFixture() = default;
+
+void RegisterFixture::start()
+{
+    m_home = std::make_unique<TempHome>();
+    createRegister(*m_home);
+    m_db = std::make_unique<SideConnection>(m_home->databaseFile());
+    startSeams();
+}
+
+TForm1* RegisterFixture::startWindow()
+{
+    m_form.reset();
+    m_form = startMainWindow();
+    return m_form.get();
+}
+
+void RegisterFixture::closeWindow()
+{
+    m_form.reset();
+}
+
+bool RegisterFixture::showWindow()
+{
+    m_form->show();
+    return QTest::qWaitForWindowActive(m_form.get());
+}
+
+void RegisterFixture::finish()
+{
+    finishSeams();
+    m_form.reset();
+    m_db.reset();
+    m_home.reset();
 }
 
 ModalSteps::ModalSteps(Steps steps, int timeoutMs)

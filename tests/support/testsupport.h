@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class Connection;
 class QAbstractItemView;
 class TForm1;
 
@@ -73,6 +74,13 @@ void createRegister(const TempHome& home);
 // Inserts an item with the given name and serial number; returns its id.
 qint64 addItem(SideConnection& db, const QString& nazwa, const QString& numerIdent = QStringLiteral("-"));
 
+// Five items, "Przedmiot 1" to "Przedmiot 5" with the serial numbers SN1 to SN5, each with a description and
+// a make that carry its id: the rows the tests of the dataset layer read.
+void addNumberedItems(SideConnection& db);
+
+// A connection of the program's own kind to the home's register, not yet connected.
+std::unique_ptr<Connection> registerConnection(const TempHome& home);
+
 // The main window after its start-up sequence, with message boxes recorded instead of shown.
 std::unique_ptr<TForm1> startMainWindow();
 
@@ -113,6 +121,41 @@ void startSeams();
 // dialog was asked for with no file preset.
 void finishSeams();
 
+// One test function's register and main window: a fresh home holding a new register, a connection of the
+// test's own to it, and every seam in its test mode from before the window starts until after its checks,
+// so that a message box or an opening no test looked at fails the test. start() in init(), finish() in
+// cleanup(); the window is started by the test once its rows are in place.
+class RegisterFixture
+{
+public:
+    RegisterFixture();
+    ~RegisterFixture();
+    RegisterFixture(const RegisterFixture&) = delete;
+    RegisterFixture& operator=(const RegisterFixture&) = delete;
+
+    // The home, its register, the side connection and the seams.
+    void start();
+    // Starts the main window on the register, closing the one before; the start-up's own failures are the
+    // caller's to check.
+    TForm1* startWindow();
+    // Closes the main window, to change the register beneath it before the next start.
+    void closeWindow();
+    // Shows the main window; whether it became the active one.
+    [[nodiscard]] bool showWindow();
+    // Checks the seams (the test fails on anything recorded and never checked), then closes the window,
+    // the connection and the home.
+    void finish();
+
+    const TempHome& home() const { return *m_home; }
+    SideConnection& db() { return *m_db; }
+    TForm1* form() const { return m_form.get(); }
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<SideConnection> m_db;
+    std::unique_ptr<TForm1> m_form;
+};
+
 // Runs steps on the modal widget that the next action opens, inside its event loop, as a person at the
 // screen would (a click on a button, keys in a field). The steps must close it; when they do not, or
 // when a check among them failed, it is closed and the test fails, so that nothing waits for a person.
@@ -124,6 +167,8 @@ public:
 
     // Whether a modal widget opened and the steps ran on it.
     bool ran() const { return m_ran; }
+    // Whether it still looks for a modal widget: neither has one opened nor has the time run out.
+    bool waiting() const { return m_timer.isActive(); }
 
 private:
     void poll();
