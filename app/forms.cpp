@@ -7,7 +7,7 @@
 #include "register/dodajprzedmiot.h"
 #include "register/imageshow.h"
 #include "register/main.h"
-#include "register/oprogramie.h"
+#include "register/opro.h"
 
 #include <QList>
 #include <QPointer>
@@ -24,21 +24,21 @@ QList<QPointer<QWidget>>& hiddenForms()
 }
 
 template <typename Form>
-void make(Form*& global, const std::function<void(QWidget*)>& created)
+void make(QPointer<Form>& global, const std::function<void(QWidget*)>& created)
 {
     global = createForm<Form>();
     if constexpr (!std::is_same_v<Form, TForm1>)
-        hiddenForms().append(global);
+        hiddenForms().append(global.data());
     if (created)
         created(global);
 }
 
 // The dialogs that run nothing of their own when created.
 template <typename Form>
-void makePlain(Form*& global, const std::function<void(QWidget*)>& created)
+void makePlain(QPointer<Form>& global, const std::function<void(QWidget*)>& created)
 {
     global = new Form();
-    hiddenForms().append(global);
+    hiddenForms().append(global.data());
     if (created)
         created(global);
 }
@@ -63,5 +63,5 @@ void freeForms()
     QList<QPointer<QWidget>>& forms = hiddenForms();
     while (!forms.isEmpty())
         delete forms.takeLast().data();
-    delete Form1;
+    delete Form1.data();
 }

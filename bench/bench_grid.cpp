@@ -111,7 +111,7 @@ void BM_FindWrapsAround(benchmark::State& state, bool hit)
     if (!form)
         return;
     DataGrid* grid = form->ui->RxDBGrid1;
-    Query* list = form->ZQuery1;
+    Query* list = form->ZQuery1.get();
     const int middle = list->rowCount() / 2;
     FindOptions options;
     if (hit) {

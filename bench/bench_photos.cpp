@@ -112,7 +112,7 @@ bool ensurePhotos(benchmark::State& state, Prepare prepare)
 // The list's row of an item: the list is in id order, so normally id - 1.
 int rowOfItem(const TForm1& form, qint64 id)
 {
-    const Query* list = form.ZQuery1;
+    const Query* list = form.ZQuery1.get();
     const int guess = static_cast<int>(id - 1);
     if (guess >= 0 && guess < list->rowCount() && list->value(guess, u"id"_s).toLongLong() == id)
         return guess;
@@ -199,7 +199,7 @@ void firstMove(benchmark::State& state, qint64 item, const QList<benchdata::Phot
     const PhotoWindow window = startPhotoWindow(state, item);
     if (!window.form)
         return;
-    Query* list = window.form->ZQuery1;
+    Query* list = window.form->ZQuery1.get();
     const QSize size = thumbnailsOf(*window.form)[0]->decodeSize();
     double moveMs = 0;
     double decodeMs = 0;
@@ -272,7 +272,7 @@ void BM_PhotoMove_Back(benchmark::State& state)
     const PhotoWindow window = startPhotoWindow(state, photoItem);
     if (!window.form)
         return;
-    Query* list = window.form->ZQuery1;
+    Query* list = window.form->ZQuery1.get();
     list->setCurrentRow(window.photoRow);
     const QSize size = thumbnailsOf(*window.form)[0]->decodeSize();
     double totalMs = 0;

@@ -8,11 +8,9 @@
 #include "platform/query.h"
 #include "register/main.h"
 
-#include <QShowEvent>
-
 using namespace Qt::StringLiterals;
 
-TDodajRodzaj* DodajRodzaj = nullptr;
+QPointer<TDodajRodzaj> DodajRodzaj;
 
 TDodajRodzaj::TDodajRodzaj(QWidget* parent)
     : FormDialog(parent)
@@ -25,21 +23,10 @@ TDodajRodzaj::TDodajRodzaj(QWidget* parent)
     connectAction(ui->Button2, &QPushButton::clicked, this, &TDodajRodzaj::Button2Click);
 }
 
-TDodajRodzaj::~TDodajRodzaj()
-{
-    if (DodajRodzaj == this)
-        DodajRodzaj = nullptr;
-}
+TDodajRodzaj::~TDodajRodzaj() = default;
 
 void TDodajRodzaj::FormCreate()
 {
-}
-
-void TDodajRodzaj::showEvent(QShowEvent* event)
-{
-    FormDialog::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { FormShow(); });
 }
 
 void TDodajRodzaj::FormShow()

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "register/formtools.h"
+#include "platform/formdialog.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -24,13 +26,10 @@ public:
 
 public slots:
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void Button1Click();
     void Button2Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 // The hidden instance made at start-up, or the dialog the kinds dictionary shows at the moment.
-extern TDodajRodzaj* DodajRodzaj;
+extern QPointer<TDodajRodzaj> DodajRodzaj;

@@ -10,6 +10,7 @@
 #include "platform/datagrid.h"
 #include "platform/messagebox.h"
 #include "platform/query.h"
+#include "register/kindsdictionary.h"
 #include "register/main.h"
 
 #include <QMenu>
@@ -18,7 +19,7 @@
 
 using namespace Qt::StringLiterals;
 
-TEditRodzaje* EditRodzaje = nullptr;
+QPointer<TEditRodzaje> EditRodzaje;
 
 TEditRodzaje::TEditRodzaje(QWidget* parent)
     : FormDialog(parent)
@@ -50,15 +51,19 @@ TEditRodzaje::TEditRodzaje(QWidget* parent)
     connectAction(ui->MenuItem3, &QAction::triggered, this, &TEditRodzaje::MenuItem3Click);
 }
 
-TEditRodzaje::~TEditRodzaje()
-{
-    if (EditRodzaje == this)
-        EditRodzaje = nullptr;
-}
+TEditRodzaje::~TEditRodzaje() = default;
 
 void TEditRodzaje::FormCreate()
 {
     ZQuery1->open();
+}
+
+void openKindsDictionary()
+{
+    // A fresh dictionary each time; its creation handler opens its list, and an error there still
+    // leaves the dialog to open with an empty grid.
+    const std::unique_ptr<TEditRodzaje> dictionary(createForm<TEditRodzaje>());
+    dictionary->exec();
 }
 
 void TEditRodzaje::Button1Click()

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "register/formtools.h"
+#include "platform/formdialog.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -43,4 +45,4 @@ private:
 };
 
 // The hidden instance made at start-up; never shown.
-extern TEditRodzaje* EditRodzaje;
+extern QPointer<TEditRodzaje> EditRodzaje;

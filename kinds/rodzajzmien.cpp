@@ -7,11 +7,9 @@
 #include "platform/query.h"
 #include "register/main.h"
 
-#include <QShowEvent>
-
 using namespace Qt::StringLiterals;
 
-TZmienRodzaj* ZmienRodzaj = nullptr;
+QPointer<TZmienRodzaj> ZmienRodzaj;
 
 TZmienRodzaj::TZmienRodzaj(QWidget* parent)
     : FormDialog(parent)
@@ -24,21 +22,10 @@ TZmienRodzaj::TZmienRodzaj(QWidget* parent)
     connectAction(ui->Button2, &QPushButton::clicked, this, &TZmienRodzaj::Button2Click);
 }
 
-TZmienRodzaj::~TZmienRodzaj()
-{
-    if (ZmienRodzaj == this)
-        ZmienRodzaj = nullptr;
-}
+TZmienRodzaj::~TZmienRodzaj() = default;
 
 void TZmienRodzaj::FormCreate()
 {
-}
-
-void TZmienRodzaj::showEvent(QShowEvent* event)
-{
-    FormDialog::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { FormShow(); });
 }
 
 void TZmienRodzaj::FormShow()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "register/formtools.h"
+#include "platform/formdialog.h"
 
 #include <QPointer>
 
@@ -32,13 +32,10 @@ public:
 
 public slots:
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void Button1Click();
     void Button2Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 // The hidden instance made at start-up, or the dialog the kinds dictionary shows at the moment.
-extern TZmienRodzaj* ZmienRodzaj;
+extern QPointer<TZmienRodzaj> ZmienRodzaj;

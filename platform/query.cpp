@@ -269,3 +269,7 @@ qint64 Query::fieldAsInteger(const QString& name) const
     return field(name).toLongLong();
 }
 
+QString boundText(const QString& text)
+{
+    return text.isNull() ? u""_s : text;
+}

@@ -186,3 +186,6 @@ private:
     std::optional<Pending> m_pending;
     QString m_updateTable;
 };
+
+// A text to bind: an empty field gives the empty text, never NULL (Qt binds a null string as NULL).
+QString boundText(const QString& text);

@@ -4,7 +4,8 @@
 
 #include "ui_main.h"
 
-#include "formtools.h"
+#include "items.h"
+#include "kindlookup.h"
 
 #include "platform/database.h"
 #include "platform/messagebox.h"
@@ -19,17 +20,22 @@ namespace {
 const QString goneMessage = u"Nie zapisano zmian: tego przedmiotu nie ma już w bazie danych."_s;
 const QString changedMessage = u"Nie zapisano zmian: ten przedmiot został w międzyczasie zmieniony."_s;
 
-// The columns that the panel shows and the save writes, with the parameter each is written from.
+// The columns that the panel shows and the save writes, with the parameter each is written from: the
+// twelve texts, then the kind.
 struct ItemColumn
 {
     QStringView column;
     QStringView param;
 };
-constexpr ItemColumn savedColumns[] = {
-    {u"nazwa", u"nazwa"},   {u"opis", u"opis"},     {u"numer_ident", u"serial"}, {u"marka", u"marka"},
-    {u"model", u"model"},   {u"rozmiar", u"rozmiar"}, {u"kolor", u"kolor"},     {u"imei_1", u"imei1"},
-    {u"imei_2", u"imei2"},  {u"mac_1", u"mac1"},    {u"mac_2", u"mac2"},         {u"mac_3", u"mac3"},
-    {u"rodzaj_id", u"rodzaj_id"}};
+constexpr std::array<ItemColumn, itemTexts.size() + 1> savedColumns = [] {
+    std::array<ItemColumn, itemTexts.size() + 1> columns;
+    for (std::size_t i = 0; i < itemTexts.size(); ++i) {
+        const ItemText& text = itemTexts[i];
+        columns[i] = {text.column, text.param.isEmpty() ? u"serial" : text.param};
+    }
+    columns.back() = {u"rodzaj_id", u"rodzaj_id"};
+    return columns;
+}();
 
 QVariant columnValue(const QSqlRecord& row, const QString& column)
 {
@@ -96,18 +102,9 @@ void TForm1::showCurrentItem()
 
 void TForm1::showItemFields(const QSqlRecord* row, int kindIndex)
 {
-    const auto text = [row](const QString& column) {
-        return row ? row->value(column).toString() : QString();
-    };
-    ui->Memo1->setText(text(u"nazwa"_s));
-    ui->Memo2->setText(text(u"opis"_s));
-    const std::pair<QLineEdit*, QString> fields[] = {
-        {ui->Edit2, u"marka"_s},       {ui->Edit3, u"model"_s},   {ui->Edit4, u"rozmiar"_s},
-        {ui->Edit5, u"kolor"_s},       {ui->Edit6, u"numer_ident"_s}, {ui->Edit7, u"imei_1"_s},
-        {ui->Edit8, u"imei_2"_s},      {ui->Edit9, u"mac_1"_s},   {ui->Edit10, u"mac_2"_s},
-        {ui->Edit11, u"mac_3"_s}};
-    for (const auto& [edit, column] : fields)
-        setFieldText(edit, text(column));
+    forEachItemField(*ui, [row](auto* field, const ItemText& text) {
+        setFieldText(field, row ? row->value(text.column.toString()).toString() : QString());
+    });
     chooseKind(ui->ComboBox1, kindIndex);
 }
 
@@ -116,11 +113,7 @@ void TForm1::ECSwitch1Change()
     const bool editing = ui->ECSwitch1->isChecked();
     ui->Button3->setEnabled(editing);
     ui->Button2->setEnabled(editing);
-    for (QPlainTextEdit* memo : {ui->Memo1, ui->Memo2})
-        memo->setReadOnly(!editing);
-    for (QLineEdit* edit : {ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7, ui->Edit8, ui->Edit9,
-                            ui->Edit10, ui->Edit11})
-        edit->setReadOnly(!editing);
+    forEachItemField(*ui, [editing](auto* field, const ItemText&) { field->setReadOnly(!editing); });
     ui->ComboBox1->lineEdit()->setReadOnly(!editing);
 }
 
@@ -147,7 +140,7 @@ void TForm1::Button2Click()
         ZQueryUpdate->close();
         ZQueryUpdate->clearParams();
         ZQueryUpdate->setSql(updateSql());
-        bindItemTexts(ZQueryUpdate, *ui, u"serial"_s);
+        bindItemTexts(ZQueryUpdate.get(), *ui, u"serial"_s);
         ZQueryUpdate->setParam(u"rodzaj_id"_s, kind);
         ZQueryUpdate->setParam(u"id"_s, id);
         for (const ItemColumn& column : savedColumns)

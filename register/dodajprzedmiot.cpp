@@ -2,7 +2,7 @@
 
 #include "ui_DodajPrzedmiot.h"
 
-#include "formtools.h"
+#include "items.h"
 #include "kindlookup.h"
 #include "main.h"
 
@@ -10,11 +10,9 @@
 #include "platform/database.h"
 #include "platform/query.h"
 
-#include <QShowEvent>
-
 using namespace Qt::StringLiterals;
 
-TDodajPrzedmiotForm* DodajPrzedmiotForm = nullptr;
+QPointer<TDodajPrzedmiotForm> DodajPrzedmiotForm;
 
 TDodajPrzedmiotForm::TDodajPrzedmiotForm(QWidget* parent)
     : FormDialog(parent)
@@ -36,26 +34,11 @@ TDodajPrzedmiotForm::TDodajPrzedmiotForm(QWidget* parent)
     connectAction(ui->Button3, &QPushButton::clicked, this, &TDodajPrzedmiotForm::Button3Click);
 }
 
-TDodajPrzedmiotForm::~TDodajPrzedmiotForm()
-{
-    if (DodajPrzedmiotForm == this)
-        DodajPrzedmiotForm = nullptr;
-}
-
-void TDodajPrzedmiotForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { FormShow(); });
-}
+TDodajPrzedmiotForm::~TDodajPrzedmiotForm() = default;
 
 void TDodajPrzedmiotForm::FormShow()
 {
-    ui->Memo1->clear();
-    ui->Memo2->clear();
-    for (QLineEdit* edit : {ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7, ui->Edit8, ui->Edit9,
-                            ui->Edit10, ui->Edit11})
-        edit->clear();
+    forEachItemField(*ui, [](auto* field, const ItemText&) { field->clear(); });
     WypelnijCombo();
     ui->Memo1->setFocus();
 }
@@ -80,7 +63,7 @@ void TDodajPrzedmiotForm::Button2Click()
     // The item is stored: a reload that fails is shown, and the dialog closes all the same, so that a
     // second click cannot store the item twice.
     guarded([] {
-        Query* list = Form1->ZQuery1;
+        Query* list = Form1->ZQuery1.get();
         list->close();
         list->open();
         list->refresh();

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "formtools.h"
+#include "platform/formdialog.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -26,16 +28,13 @@ public:
     Query* ZQuery2 = nullptr; // the kind lookups, on its connection for reads
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void Button2Click();
     void Button3Click();
 
     void WypelnijCombo();
     qint64 GetRodzajId(const QString& nazwa);
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 // The hidden instance made at start-up; never shown.
-extern TDodajPrzedmiotForm* DodajPrzedmiotForm;
+extern QPointer<TDodajPrzedmiotForm> DodajPrzedmiotForm;

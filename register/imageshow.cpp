@@ -2,7 +2,6 @@
 
 #include "ui_ImageShow.h"
 
-#include "formtools.h"
 #include "main.h"
 
 #include "platform/application.h"
@@ -13,20 +12,18 @@
 #include "store/paths.h"
 
 #include <QFileInfo>
-#include <QShowEvent>
 
 using namespace Qt::StringLiterals;
 
-TImageShowForm* ImageShowForm = nullptr;
+QPointer<TImageShowForm> ImageShowForm;
 
 TImageShowForm::TImageShowForm(QWidget* parent)
-    : QDialog(parent, dialogFrame)
+    : FormDialog(parent, Escape::Closes)
     , ui(std::make_unique<Ui::TImageShowForm>())
 {
     ui->setupUi(this);
-    setFont(formFont());
+    fixSize(883, 582);
     placeChildrenInClientArea(ui->GroupBox1);
-    fixAtCentre(this, {883, 582});
 
     ZQueryImages = new Query(Form1->ZConnection1.get(), this);
 
@@ -35,11 +32,7 @@ TImageShowForm::TImageShowForm(QWidget* parent)
     connectAction(ui->BTClose, &QPushButton::clicked, this, &TImageShowForm::BTCloseClick);
 }
 
-TImageShowForm::~TImageShowForm()
-{
-    if (ImageShowForm == this)
-        ImageShowForm = nullptr;
-}
+TImageShowForm::~TImageShowForm() = default;
 
 void TImageShowForm::Init(qint64 dataId, int imageOrder)
 {
@@ -101,13 +94,6 @@ void TImageShowForm::BTPrevClick()
 void TImageShowForm::BTCloseClick()
 {
     close();
-}
-
-void TImageShowForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { FormShow(); });
 }
 
 void TImageShowForm::FormShow()

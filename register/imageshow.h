@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/formdialog.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -12,7 +14,7 @@ class TImageShowForm;
 
 // The photo viewer: one slot of one item at a large size, stepping through the twelve slots. It only
 // reads. Each use is a fresh instance: Init, then shown modally, then freed.
-class TImageShowForm : public QDialog
+class TImageShowForm : public FormDialog
 {
     Q_OBJECT
 
@@ -33,10 +35,7 @@ public slots:
     void BTNextClick();
     void BTPrevClick();
     void BTCloseClick();
-    void FormShow();
-
-protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
     void ShowImage();
@@ -46,4 +45,4 @@ private:
 };
 
 // The hidden instance made at start-up; never shown.
-extern TImageShowForm* ImageShowForm;
+extern QPointer<TImageShowForm> ImageShowForm;

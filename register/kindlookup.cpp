@@ -1,8 +1,10 @@
 #include "kindlookup.h"
 
+#include "platform/application.h"
 #include "platform/query.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QVariant>
@@ -66,4 +68,52 @@ QString kindNameById(Query* query, qint64 id)
         return {};
     return lastKindField(query, u"SELECT id, nazwa FROM tvr_rodzaj WHERE id = :id"_s, u"id"_s, id, u"nazwa"_s)
         .toString();
+}
+
+namespace {
+
+// Qt's box keeps its index while the user types over the entry's text.
+const char* const typedProperty = "zeltKindTyped";
+
+void setTyped(QComboBox* box, bool typed)
+{
+    box->setProperty(typedProperty, typed);
+}
+
+} // namespace
+
+void trackKindTyping(QComboBox* box)
+{
+    // Typed text stays typed text: Qt would count a completed name, or a typed one that equals an
+    // entry's once the field is left, as a pick.
+    box->setCompleter(nullptr);
+    QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
+    connectGuarded(box->lineEdit(), &QLineEdit::textEdited, box, [box] { setTyped(box, true); });
+    connectGuarded(box, &QComboBox::activated, box, [box] { setTyped(box, false); });
+}
+
+int chosenKind(const QComboBox* box)
+{
+    if (box->property(typedProperty).toBool())
+        return -1;
+    return box->currentIndex();
+}
+
+void chooseKind(QComboBox* box, int index)
+{
+    if (index < 0) {
+        // Qt's box would empty its text also when no entry was chosen.
+        if (chosenKind(box) >= 0)
+            box->setCurrentIndex(-1);
+        return;
+    }
+    box->setCurrentIndex(index);
+    box->setEditText(box->itemText(index));
+    setTyped(box, false);
+}
+
+QString chosenKindName(const QComboBox* box)
+{
+    const int index = chosenKind(box);
+    return index >= 0 ? box->itemText(index) : QString();
 }

@@ -18,3 +18,12 @@ qint64 kindIdByName(Query* query, const QString& name);
 
 // The name of the kind with this id, empty for 0 or an id no kind has.
 QString kindNameById(Query* query, qint64 id);
+
+// Makes text typed into a kind box count as no chosen entry until an entry is picked again.
+void trackKindTyping(QComboBox* box);
+// The entry chosen in a kind box, -1 for none.
+int chosenKind(const QComboBox* box);
+// Chooses the entry, showing its text; choosing none empties the text only when an entry was chosen.
+void chooseKind(QComboBox* box, int index);
+// The chosen entry's text, or the empty text when none is chosen.
+QString chosenKindName(const QComboBox* box);

@@ -2,14 +2,16 @@
 
 #include "ui_main.h"
 
+#include "addresses.h"
 #include "dodajprzedmiot.h"
-#include "kinds/rodzaje.h"
-#include "formtools.h"
+#include "items.h"
 #include "kindlookup.h"
-#include "oprogramie.h"
+#include "kindsdictionary.h"
+#include "opro.h"
 
 #include "platform/application.h"
 #include "platform/database.h"
+#include "platform/formdialog.h"
 #include "platform/linklabel.h"
 #include "platform/messagebox.h"
 #include "platform/opener.h"
@@ -24,19 +26,16 @@
 
 using namespace Qt::StringLiterals;
 
-TForm1* Form1 = nullptr;
-
-namespace {
-
-const QString itemSearchSql = u"SELECT * FROM tvr_data WHERE nazwa LIKE :wzorzec OR numer_ident LIKE :wzorzec"_s;
-
-} // namespace
+QPointer<TForm1> Form1;
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::TForm1>())
     , ZConnection1(std::make_unique<Connection>(u"ZConnection1"_s))
     , ZConnectionUpdate(std::make_unique<Connection>(u"ZConnectionUpdate"_s))
+    , ZQuery1(std::make_unique<Query>(ZConnection1.get()))
+    , ZQuery2(std::make_unique<Query>(ZConnection1.get()))
+    , ZQueryUpdate(std::make_unique<Query>(ZConnectionUpdate.get()))
 {
     m_logo = std::async(std::launch::async, [] { return QImage(u":/forms/images/logo.png"_s); });
     ui->setupUi(this);
@@ -58,14 +57,10 @@ TForm1::TForm1(QWidget* parent)
         connection->setProtocol(u"sqlite"_s);
         connection->setProperties({u"RawStringEncoding=DB_CP"_s});
     }
-    ZQuery1 = new Query(ZConnection1.get(), this);
-    ZQuery2 = new Query(ZConnection1.get(), this);
-    ZQueryUpdate = new Query(ZConnectionUpdate.get(), this);
-
-    ui->RxDBGrid1->setDataSource(ZQuery1, {{u"id"_s, u"id"_s, 40}, {u"nazwa"_s, u"nazwa"_s, 290}, {u"is_active"_s, u"is_active"_s}},
+    ui->RxDBGrid1->setDataSource(ZQuery1.get(), {{u"id"_s, u"id"_s, 40}, {u"nazwa"_s, u"nazwa"_s, 290}, {u"is_active"_s, u"is_active"_s}},
                                  u"id"_s);
 
-    connectAction(ZQuery1, &Query::dataChanged, this, &TForm1::DataSource1DataChange);
+    connectAction(ZQuery1.get(), &Query::dataChanged, this, &TForm1::DataSource1DataChange);
     connectAction(ui->Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
     connectAction(ui->MenuItem5, &QAction::triggered, this, &TForm1::MenuItem5Click);
     connectAction(ClickWatcher::of(ui->Image1), &ClickWatcher::clicked, this, &TForm1::Image1Click);
@@ -86,13 +81,8 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1()
 {
-    if (Form1 == this)
-        Form1 = nullptr;
-    // The widgets and queries go before the connections they use.
+    // The widgets go before the queries they show.
     delete takeCentralWidget();
-    delete ZQueryUpdate;
-    delete ZQuery2;
-    delete ZQuery1;
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -196,10 +186,7 @@ void TForm1::showAddItemDialog()
 
 void TForm1::MenuItem10Click()
 {
-    // A fresh dictionary each time; its creation handler opens its list, and an error there still
-    // leaves the dialog to open with an empty grid.
-    const std::unique_ptr<TEditRodzaje> dictionary(createForm<TEditRodzaje>());
-    dictionary->exec();
+    openKindsDictionary();
 }
 
 namespace {
@@ -268,15 +255,15 @@ void TForm1::MenuItemUsunClick()
 
 void TForm1::WypelnijCombo()
 {
-    fillKindList(ui->ComboBox1, ZQuery2);
+    fillKindList(ui->ComboBox1, ZQuery2.get());
 }
 
 qint64 TForm1::GetRodzajId(const QString& nazwa)
 {
-    return kindIdByName(ZQuery2, nazwa);
+    return kindIdByName(ZQuery2.get(), nazwa);
 }
 
 QString TForm1::GetRodzajIdTxt(qint64 id)
 {
-    return kindNameById(ZQuery2, id);
+    return kindNameById(ZQuery2.get(), id);
 }

@@ -36,9 +36,10 @@ public:
     // Reads go through the first connection; item and photo writes through the second.
     std::unique_ptr<Connection> ZConnection1;
     std::unique_ptr<Connection> ZConnectionUpdate;
-    Query* ZQuery1 = nullptr;      // the item list; its current row is the current item
-    Query* ZQuery2 = nullptr;      // working query of the kind lookups and the photo slots
-    Query* ZQueryUpdate = nullptr; // item and photo writes
+    // Declared after the connections they use, so that they go first.
+    std::unique_ptr<Query> ZQuery1;      // the item list; its current row is the current item
+    std::unique_ptr<Query> ZQuery2;      // working query of the kind lookups and the photo slots
+    std::unique_ptr<Query> ZQueryUpdate; // item and photo writes
 
     QMenu* PopupMenu1 = nullptr; // on the photo thumbnails
     QMenu* PopupMenu2 = nullptr; // on the item grid
@@ -132,4 +133,4 @@ private:
     std::future<QImage> m_logo;
 };
 
-extern TForm1* Form1;
+extern QPointer<TForm1> Form1;

@@ -270,7 +270,7 @@ QString TForm1::prepareItemFolder(qint64 id, bool* created)
 
 TForm1::PhotoTarget TForm1::photoTarget(qint64 id, const QString& picked, const QString& folder)
 {
-    const QStringList named = namesOfItem(ZQuery2, id);
+    const QStringList named = namesOfItem(ZQuery2.get(), id);
     const QString picture = QFileInfo(picked).canonicalFilePath();
     // A regular file there that is this very picture, or holds the same bytes, is shared instead of copied.
     const auto holdsPicture = [&](const QString& path) {

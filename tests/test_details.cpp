@@ -7,7 +7,6 @@
 #include "platform/memo.h"
 #include "platform/query.h"
 #include "platform/switch.h"
-#include "register/formtools.h"
 #include "register/main.h"
 #include "ui_main.h"
 

@@ -10,7 +10,7 @@
 #include "register/dodajprzedmiot.h"
 #include "register/imageshow.h"
 #include "register/main.h"
-#include "register/oprogramie.h"
+#include "register/opro.h"
 
 #include <QDir>
 #include <QFile>

@@ -112,7 +112,7 @@ void TestGrid::init()
     m_fixture.db().exec(u"UPDATE tvr_data SET is_active = 0 WHERE id = 3"_s);
     QVERIFY(!m_fixture.startWindow()->startupFailed());
     m_grid = m_fixture.form()->ui->RxDBGrid1;
-    m_list = m_fixture.form()->ZQuery1;
+    m_list = m_fixture.form()->ZQuery1.get();
     QVERIFY(m_fixture.showWindow());
     m_grid->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), m_grid);

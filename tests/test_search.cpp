@@ -134,7 +134,7 @@ void TestSearch::search()
     QFETCH(QList<qint64>, ids);
 
     m_fixture.form()->ui->Edit1->setText(u"x"_s); // a change, so the text below always runs the search
-    QSignalSpy changes(m_fixture.form()->ZQuery1, &Query::dataChanged);
+    QSignalSpy changes(m_fixture.form()->ZQuery1.get(), &Query::dataChanged);
     m_fixture.form()->ui->Edit1->setText(text);
 
     QCOMPARE(listedIds(), ids);

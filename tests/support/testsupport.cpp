@@ -5,7 +5,7 @@
 #include "platform/filedialog.h"
 #include "platform/opener.h"
 #include "register/main.h"
-#include "register/oprogramie.h"
+#include "register/addresses.h"
 #include "store/funkcje.h"
 #include "store/paths.h"
 

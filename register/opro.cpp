@@ -1,33 +1,20 @@
-#include "oprogramie.h"
+#include "opro.h"
 
-#include "ui_help.h"
 #include "ui_opro.h"
 
-#include "formtools.h"
+#include "addresses.h"
 
 #include "platform/application.h"
 #include "platform/linklabel.h"
 #include "platform/opener.h"
 
-#include <QCoreApplication>
-#include <QDir>
-
 #include <future>
 
 using namespace Qt::StringLiterals;
 
-const QString SiteUrl = u"https://kwarvel.example"_s;
-const QString ManualUrl = SiteUrl + u"/%f0%9f%93%a6-zelt-rovan-instrukcja-obslugi/"_s;
-
-TOProgramie* OProgramie = nullptr;
+QPointer<TOProgramie> OProgramie;
 
 namespace {
-
-QString& programFolderOverride()
-{
-    static QString folder;
-    return folder;
-}
 
 struct StoredPictures
 {
@@ -55,24 +42,12 @@ QColor activeCaptionColor(const QWidget* widget)
 
 } // namespace
 
-QString localManualPath()
-{
-    const QString& folder = programFolderOverride();
-    return (folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder) + u"/help/index.html"_s;
-}
-
-void setProgramFolder(const QString& folder)
-{
-    programFolderOverride() = folder;
-}
-
 TOProgramie::TOProgramie(QWidget* parent)
-    : QDialog(parent, dialogFrame)
+    : FormDialog(parent, Escape::Closes)
     , ui(std::make_unique<Ui::TOProgramie>())
 {
     ui->setupUi(this);
-    setFont(formFont());
-    fixAtCentre(this, {498, 570});
+    fixSize(498, 570);
 
     ui->Image1->setImage(storedPictures().illustration);
     ui->Image2->setImage(storedPictures().logo);
@@ -101,11 +76,7 @@ TOProgramie::TOProgramie(QWidget* parent)
     connectAction(ui->Button1, &QPushButton::clicked, this, &TOProgramie::Button1Click);
 }
 
-TOProgramie::~TOProgramie()
-{
-    if (OProgramie == this)
-        OProgramie = nullptr;
-}
+TOProgramie::~TOProgramie() = default;
 
 void TOProgramie::FormCreate()
 {
@@ -127,12 +98,3 @@ void TOProgramie::Button1Click()
 {
     close();
 }
-
-THelpForm::THelpForm(QWidget* parent)
-    : QDialog(parent)
-    , ui(std::make_unique<Ui::THelpForm>())
-{
-    ui->setupUi(this);
-}
-
-THelpForm::~THelpForm() = default;

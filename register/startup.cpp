@@ -1,9 +1,10 @@
 // The start-up sequence, run while the main window is created.
 
-#include "register/formtools.h"
-#include "register/main.h"
+#include "main.h"
 
 #include "ui_main.h"
+
+#include "items.h"
 
 #include "platform/database.h"
 #include "platform/query.h"
@@ -66,11 +67,7 @@ void TForm1::FormCreate()
     ZQuery1->setSql(itemListSql);
     ZQuery1->open();
 
-    for (QPlainTextEdit* memo : {ui->Memo1, ui->Memo2})
-        memo->setReadOnly(true);
-    for (QLineEdit* edit : {ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7, ui->Edit8, ui->Edit9,
-                            ui->Edit10, ui->Edit11})
-        edit->setReadOnly(true);
+    forEachItemField(*ui, [](auto* field, const ItemText&) { field->setReadOnly(true); });
     ui->ComboBox1->lineEdit()->setReadOnly(true);
 
     ui->Image1->setCursor(Qt::PointingHandCursor);

@@ -1,0 +1,35 @@
+#include "items.h"
+
+#include "platform/formdialog.h"
+#include "platform/messagebox.h"
+
+using namespace Qt::StringLiterals;
+
+const QString itemListSql = u"SELECT * FROM tvr_data"_s;
+const QString itemSearchSql = u"SELECT * FROM tvr_data WHERE nazwa LIKE :wzorzec OR numer_ident LIKE :wzorzec"_s;
+
+void setFieldText(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
+void setFieldText(Memo* memo, const QString& text)
+{
+    memo->setText(text);
+}
+
+bool checkItemInput(QWidget* parent, Memo* name, QLineEdit* serial)
+{
+    if (trimControls(name->text()).isEmpty()) {
+        MessageBox::warning(parent, u"Wpisz nazwę przedmiotu."_s);
+        name->setFocus();
+        return false;
+    }
+    if (trimControls(serial->text()).isEmpty()) {
+        MessageBox::warning(parent, u"Wpisz numer seryjny przedmiotu\nlub \"-\" jeśli brak."_s);
+        serial->setFocus();
+        return false;
+    }
+    return true;
+}
