@@ -81,6 +81,9 @@ struct Group
 
 const Words bikeSizes = {"S", "M", "L", "XL", "17\"", "19\"", "21\"", "26\"", "27,5\"", "28\"", "29\""};
 
+// The tables keep one group to a block, its fields in the order of Group; the formatter would give
+// each field a line of its own.
+// clang-format off
 const Words bikeDetails = {
     "Błotniki i bagażnik tylny.",          "Siodełko skórzane w kolorze brązowym.", "Przerzutki Shimano Deore.",
     "Hamulce tarczowe hydrauliczne.",      "Koszyk wiklinowy na kierownicy.",       "Oświetlenie na dynamo w piaście.",
@@ -91,8 +94,8 @@ const Words bikeDetails = {
 const std::vector<Group>& groups()
 {
     static const std::vector<Group> all = {
-        {1, 26, {"Rower górski", "Rower szosowy", "Rower miejski", "Rower trekkingowy", "Rower crossowy", "Rower gravel",
-                 "Rower dziecięcy"},
+        {1, 26, {"Rower górski", "Rower szosowy", "Rower miejski", "Rower trekkingowy", "Rower crossowy",
+                 "Rower gravel", "Rower dziecięcy"},
          {{"Kross", {"Hexagon 5.0", "Level 2.0", "Esker 4.0", "Trans 3.0", "Lea 6.0", "Evado 4.0", "Vento 2.0"}},
           {"Romet", {"Rambler R9.2", "Orkan 2 M", "Wagant 3", "Jolene 7.1", "Huragan"}},
           {"Giant", {"Talon 2", "Escape 3", "TCR Advanced", "Revolt 2"}},
@@ -137,7 +140,8 @@ const std::vector<Group>& groups()
           {"Nokia", {"G21", "3310"}},
           {"OnePlus", {"Nord 2", "10 Pro"}}},
          {"5,8\"", "6,1\"", "6,5\"", "6,7\""}, Serial::Device, 100, 2, 300, 6500,
-         {"Etui z klapką w kolorze granatowym.", "Szkło ochronne pęknięte w prawym górnym rogu.", "Karta SIM sieci Orange.",
+         {"Etui z klapką w kolorze granatowym.", "Szkło ochronne pęknięte w prawym górnym rogu.",
+          "Karta SIM sieci Orange.",
           "Zablokowany kodem PIN i odciskiem palca.", "Potrójny aparat z tyłu.", "Naklejka z kotem na obudowie."}},
         {5, 6, {"Tablet"},
          {{"Apple", {"iPad Air", "iPad 9", "iPad mini 6"}},
@@ -146,7 +150,8 @@ const std::vector<Group>& groups()
           {"Huawei", {"MatePad 11"}},
           {"Xiaomi", {"Pad 5"}}},
          {"8\"", "10,1\"", "11\"", "12,9\""}, Serial::Device, 40, 1, 500, 5000,
-         {"Etui z klawiaturą.", "Rysik w komplecie.", "Pęknięty narożnik obudowy.", "Konto dziecka z kontrolą rodzicielską."}},
+         {"Etui z klawiaturą.", "Rysik w komplecie.", "Pęknięty narożnik obudowy.",
+          "Konto dziecka z kontrolą rodzicielską."}},
         {6, 10, {"Laptop", "Notebook"},
          {{"Lenovo", {"ThinkPad T14", "IdeaPad 3", "Legion 5"}},
           {"Dell", {"Latitude 5420", "XPS 13", "Inspiron 15"}},
@@ -156,7 +161,8 @@ const std::vector<Group>& groups()
           {"Apple", {"MacBook Air M1", "MacBook Pro 14"}},
           {"MSI", {"Modern 14", "Katana GF66"}}},
          {"13,3\"", "14\"", "15,6\"", "17,3\""}, Serial::Device, 0, 2, 1200, 12000,
-         {"Naklejki na klapie.", "Brak jednego klawisza.", "Zasilacz w komplecie.", "Torba na laptopa w kolorze czarnym.",
+         {"Naklejki na klapie.", "Brak jednego klawisza.", "Zasilacz w komplecie.",
+          "Torba na laptopa w kolorze czarnym.",
           "Zainstalowany system Windows 11.", "Numer inwentarzowy firmy na spodzie."}},
         {7, 3, {"Komputer stacjonarny", "Serwer", "Mini PC"},
          {{"Dell", {"OptiPlex 7090", "PowerEdge T40"}},
@@ -165,7 +171,8 @@ const std::vector<Group>& groups()
           {"Intel", {"NUC 11"}},
           {"Apple", {"Mac mini M2"}}},
          {"Tower", "SFF", "Mini"}, Serial::Device, 0, 3, 1500, 15000,
-         {"Dwa dyski SSD.", "Karta graficzna NVIDIA GeForce.", "Monitor nie został skradziony.", "Obudowa z panelem z hartowanego szkła."}},
+         {"Dwa dyski SSD.", "Karta graficzna NVIDIA GeForce.", "Monitor nie został skradziony.",
+          "Obudowa z panelem z hartowanego szkła."}},
         {8, 4, {"Hulajnoga", "Hulajnoga dziecięca", "Hulajnoga wyczynowa"},
          {{"Oxelo", {"Town 9", "Mid 5"}},
           {"Micro", {"Maxi", "Speed+"}},
@@ -173,7 +180,8 @@ const std::vector<Group>& groups()
           {"Razor", {"A5 Lux"}},
           {"Spokey", {"Ultra"}}},
          {"145 mm", "200 mm", "230 mm"}, Serial::Digits, 0, 0, 150, 1200,
-         {"Składana kierownica.", "Przednie koło wymienione na nowe.", "Naklejki z bohaterami bajek.", "Podest z gumową nakładką."}},
+         {"Składana kierownica.", "Przednie koło wymienione na nowe.", "Naklejki z bohaterami bajek.",
+          "Podest z gumową nakładką."}},
         {9, 7, {"Hulajnoga elektryczna"},
          {{"Xiaomi", {"Mi Scooter 3", "Mi Scooter Pro 2", "Scooter 4 Pro"}},
           {"Segway", {"Ninebot Max G30", "Ninebot E25"}},
@@ -191,7 +199,8 @@ const std::vector<Group>& groups()
           {"Nintendo", {"Switch OLED"}},
           {"Garmin", {"Fenix 7", "Forerunner 255"}}},
          {""}, Serial::Device, 0, 1, 200, 8000,
-         {"Pokrowiec w komplecie.", "Zapasowy akumulator.", "Karta pamięci 64 GB w środku.", "Pasek w kolorze oliwkowym."}},
+         {"Pokrowiec w komplecie.", "Zapasowy akumulator.", "Karta pamięci 64 GB w środku.",
+          "Pasek w kolorze oliwkowym."}},
         {11, 3, {"Motocykl"},
          {{"Honda", {"CB500F", "Africa Twin", "CBR 650R"}},
           {"Yamaha", {"MT-07", "Tenere 700", "R125"}},
@@ -200,7 +209,8 @@ const std::vector<Group>& groups()
           {"BMW", {"R 1250 GS", "F 900 R"}},
           {"KTM", {"Duke 390", "690 Enduro"}}},
          {"125 cm³", "400 cm³", "650 cm³", "1250 cm³"}, Serial::Vin, 0, 0, 9000, 90000,
-         {"Kufry boczne.", "Wydech Akrapovic.", "Gmole i handbary.", "Tablica rejestracyjna województwa mazowieckiego."}},
+         {"Kufry boczne.", "Wydech Akrapovic.", "Gmole i handbary.",
+          "Tablica rejestracyjna województwa mazowieckiego."}},
         {12, 3, {"Samochód osobowy"},
          {{"Toyota", {"Corolla", "Yaris", "RAV4"}},
           {"Skoda", {"Octavia", "Fabia", "Superb"}},
@@ -211,9 +221,10 @@ const std::vector<Group>& groups()
           {"Hyundai", {"i30", "Tucson"}},
           {"Dacia", {"Duster", "Sandero"}}},
          {"1.0", "1.4", "1.6", "2.0"}, Serial::Vin, 0, 0, 15000, 180000,
-         {"Hak holowniczy.", "Przyciemniane tylne szyby.", "Alufelgi 17 cali.", "Naklejka parkingowa na przedniej szybie.",
-          "Fotelik dziecięcy na tylnej kanapie."}},
+         {"Hak holowniczy.", "Przyciemniane tylne szyby.", "Alufelgi 17 cali.",
+          "Naklejka parkingowa na przedniej szybie.", "Fotelik dziecięcy na tylnej kanapie."}},
     };
+// clang-format on
     return all;
 }
 

@@ -35,23 +35,30 @@ void guarded(Action&& action)
     }
 }
 
+// The slot of connectGuarded for signals with arguments. Its call is constrained, so that the toolkit,
+// counting the arguments the slot takes, sees a call with the wrong number fail instead of instantiating it.
+template <typename Functor>
+struct GuardedSlot
+{
+    Functor functor;
+
+    template <typename... Args>
+    requires std::is_invocable_v<Functor&, Args...>
+    void operator()(Args&&... args)
+    {
+        guarded([&] { functor(std::forward<Args>(args)...); });
+    }
+};
+
 // Connects a signal to a functor run as one guarded user action; the functor takes the signal's
 // arguments, the first few of them, or none.
 template <typename Sender, typename Signal, typename Functor>
 QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, const QObject* context, Functor functor)
 {
-    if constexpr (std::is_invocable_v<Functor&>) {
+    if constexpr (std::is_invocable_v<Functor&>)
         return QObject::connect(sender, signal, context, [functor = std::move(functor)]() mutable { guarded(functor); });
-    } else {
-        // Constrained, so that the toolkit, counting the arguments the slot takes, sees a call with the wrong
-        // number fail instead of instantiating it.
-        return QObject::connect(sender, signal, context,
-                                [functor = std::move(functor)](auto&&... args) mutable -> void
-                                    requires std::is_invocable_v<Functor&, decltype(args)...>
-                                {
-                                    guarded([&] { functor(std::forward<decltype(args)>(args)...); });
-                                });
-    }
+    else
+        return QObject::connect(sender, signal, context, GuardedSlot<Functor>{std::move(functor)});
 }
 
 // Connects a signal to a handler of the receiver that takes no arguments, run as one guarded user action.

@@ -82,10 +82,12 @@ void DataGrid::setDataSource(Query* query, const QList<GridColumn>& columns, con
     QueryModel* oldModel = m_model;
 
     m_query = query;
-    m_model = new QueryModel(query, columns, [this] { return m_editable; }, this);
+    const auto editable = [this] { return m_editable; };
+    m_model = new QueryModel(query, columns, editable, this);
     setModel(m_model);
     QItemSelectionModel* made = selectionModel();
-    m_marks = new MarkedRows(m_model, [this](const QModelIndex& to) { return mayMoveTo(to); }, this);
+    const auto mayMove = [this](const QModelIndex& to) { return mayMoveTo(to); };
+    m_marks = new MarkedRows(m_model, mayMove, this);
     setSelectionModel(m_marks);
     delete made;
     delete oldSelection;
