@@ -1,6 +1,6 @@
+#include "register/main.h"
 #include "app/forms.h"
 #include "platform/application.h"
-#include "register/main.h"
 
 #include <QIcon>
 

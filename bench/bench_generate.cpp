@@ -28,8 +28,8 @@ void BM_GenerateRegister(benchmark::State& state)
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
-    state.counters["items_per_s"] = benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["items_per_s"] = benchmark::Counter(
+        static_cast<double>(count) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GenerateRegister)->Arg(itemCount)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

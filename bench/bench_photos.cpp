@@ -133,7 +133,7 @@ std::array<ImageBox*, 12> thumbnailsOf(const TForm1& form)
 bool upright(const QImage& image, const benchdata::Photo& photo)
 {
     const QSize shown = photo.turn.testFlag(QImageIOHandler::TransformationRotate90) ? photo.stored.transposed()
-                                                                                      : photo.stored;
+                                                                                     : photo.stored;
     return !image.isNull() && (image.width() > image.height()) == (shown.width() > shown.height());
 }
 
@@ -333,9 +333,7 @@ void BM_PhotoMove_HugePhoto(benchmark::State& state, qint64 item, const benchdat
     state.counters["megapixels"] = photo->stored.width() * photo->stored.height() / 1e6;
     state.counters["file_mb"] = static_cast<double>(QFileInfo(photoPath(item, photo->name)).size()) / (1024 * 1024);
 }
-BENCHMARK_CAPTURE(BM_PhotoMove_HugePhoto, 48mp, photo48Item, &photo48)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PhotoMove_HugePhoto, 48mp, photo48Item, &photo48)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PhotoMove_HugePhoto, 200mp, photo200Item, &photo200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -148,8 +148,8 @@ struct Limits
 // that all meet the same caches. measure() returns the rows it delivered, or -1 after SkipWithError;
 // prepare(), when given, sets the iteration up before the raw passes, untimed as well.
 template <typename Measure>
-void compareWithRaw(benchmark::State& state, Statements sql, const std::string& pattern, Limits limits,
-                    Measure measure, const std::function<void(int)>& prepare = {})
+void compareWithRaw(benchmark::State& state, Statements sql, const std::string& pattern, Limits limits, Measure measure,
+                    const std::function<void(int)>& prepare = {})
 {
     RawDatabase raw(preparedRegister());
     double ownMs = 0;

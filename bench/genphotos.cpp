@@ -124,9 +124,11 @@ QByteArray tagged(const QByteArray& jpeg, QImageIOHandler::Transformations turn)
         rest = 4 + (byte(4) << 8 | byte(5));
     const int orientation = exifOrientation(turn);
     // Big-endian TIFF header, one IFD with one SHORT entry, no next IFD.
-    const unsigned char exif[] = {0xFF, 0xE1, 0x00, 34, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,
-                                  0x00, 0x01, 0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00,
-                                  static_cast<unsigned char>(orientation), 0x00, 0x00, 0, 0, 0, 0};
+    const unsigned char exif[] = {
+        0xFF, 0xE1, 0x00, 34,   'E',  'x',  'i',  'f',  0,    0,
+        'M',  'M',  0,    42,   0,    0,    0,    8,    0x00, 0x01,
+        0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, static_cast<unsigned char>(orientation),
+        0x00, 0x00, 0,    0,    0,    0};
     QByteArray out;
     out.reserve(jpeg.size() + static_cast<qsizetype>(sizeof exif));
     out.append(jpeg.left(2));

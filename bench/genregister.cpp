@@ -224,13 +224,13 @@ const std::vector<Group>& groups()
          {"Hak holowniczy.", "Przyciemniane tylne szyby.", "Alufelgi 17 cali.",
           "Naklejka parkingowa na przedniej szybie.", "Fotelik dziecięcy na tylnej kanapie."}},
     };
-// clang-format on
+    // clang-format on
     return all;
 }
 
-const Words colours = {"czarny",    "biały",     "czerwony",   "niebieski", "zielony",         "srebrny",
-                       "szary",     "grafitowy", "żółty",      "pomarańczowy", "granatowy",    "fioletowy",
-                       "złoty",     "różowy",    "czarno-czerwony", "biało-niebieski", "czarny mat", "miętowy"};
+const Words colours = {"czarny", "biały",     "czerwony",        "niebieski",       "zielony",    "srebrny",
+                       "szary",  "grafitowy", "żółty",           "pomarańczowy",    "granatowy",  "fioletowy",
+                       "złoty",  "różowy",    "czarno-czerwony", "biało-niebieski", "czarny mat", "miętowy"};
 
 const Words commonDetails = {
     "Brak widocznych uszkodzeń.",
@@ -247,13 +247,13 @@ const Words commonDetails = {
     "Łatwy do rozpoznania po nietypowym kolorze.",
 };
 
-const Words events = {"Kradzież spod sklepu",        "Kradzież z piwnicy bloku",   "Kradzież z klatki schodowej",
-                      "Zgubienie w autobusie miejskim", "Kradzież z samochodu",    "Włamanie do garażu",
-                      "Kradzież na przystanku",      "Pozostawienie w pociągu",    "Kradzież z ogródka działkowego",
+const Words events = {"Kradzież spod sklepu",           "Kradzież z piwnicy bloku", "Kradzież z klatki schodowej",
+                      "Zgubienie w autobusie miejskim", "Kradzież z samochodu",     "Włamanie do garażu",
+                      "Kradzież na przystanku",         "Pozostawienie w pociągu",  "Kradzież z ogródka działkowego",
                       "Kradzież sprzed szkoły"};
-const Words streets = {"Lipowej", "Kwiatowej", "Polnej", "Słonecznej", "Mickiewicza", "Kościuszki",
-                       "Długiej", "Ogrodowej", "Szkolnej", "Leśnej",    "Piłsudskiego", "Sienkiewicza"};
-const Words cities = {"w Warszawie", "w Krakowie",  "w Łodzi",     "we Wrocławiu", "w Poznaniu", "w Gdańsku",
+const Words streets = {"Lipowej", "Kwiatowej", "Polnej",   "Słonecznej", "Mickiewicza",  "Kościuszki",
+                       "Długiej", "Ogrodowej", "Szkolnej", "Leśnej",     "Piłsudskiego", "Sienkiewicza"};
+const Words cities = {"w Warszawie",  "w Krakowie", "w Łodzi",      "we Wrocławiu",  "w Poznaniu",  "w Gdańsku",
                       "w Szczecinie", "w Lublinie", "w Katowicach", "w Białymstoku", "w Rzeszowie", "w Toruniu"};
 const Words daytimes = {"w nocy", "rano", "po południu", "wieczorem"};
 const Words receipts = {"paragon", "faktura VAT", "umowa kupna-sprzedaży", "karta gwarancyjna", "brak"};
@@ -278,8 +278,8 @@ void describe(Random& random, const Group& group, std::string& out)
     int attempts = 0;
     while (length < target && attempts < 40) {
         ++attempts;
-        const std::string_view phrase =
-            random.chance(60) && !group.details.empty() ? random.pick(group.details) : random.pick(commonDetails);
+        const std::string_view phrase = random.chance(60) && !group.details.empty() ? random.pick(group.details)
+                                                                                    : random.pick(commonDetails);
         const std::size_t extra = characters(phrase) + (out.empty() ? 0 : 1);
         if (length + extra > 200)
             continue;

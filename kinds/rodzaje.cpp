@@ -13,9 +13,9 @@
 #include "register/kindsdictionary.h"
 #include "register/main.h"
 
+#include <QCloseEvent>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QCloseEvent>
 
 using namespace Qt::StringLiterals;
 

@@ -56,7 +56,8 @@ template <typename Sender, typename Signal, typename Functor>
 QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, const QObject* context, Functor functor)
 {
     if constexpr (std::is_invocable_v<Functor&>)
-        return QObject::connect(sender, signal, context, [functor = std::move(functor)]() mutable { guarded(functor); });
+        return QObject::connect(sender, signal, context,
+                                [functor = std::move(functor)]() mutable { guarded(functor); });
     else
         return QObject::connect(sender, signal, context, GuardedSlot<Functor>{std::move(functor)});
 }

@@ -8,9 +8,9 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QItemSelectionModel>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -310,7 +310,7 @@ bool DataGrid::editKey(QKeyEvent* event)
             const Query::RowState state = m_query->rowState();
             const bool yes = MessageBox::show(this, MessageBox::Question, u"Confirmation"_s, u"Delete record?"_s,
                                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
-                == QMessageBox::Ok;
+                             == QMessageBox::Ok;
             // Only the row that was asked about is deleted, should anything have moved the cursor meanwhile.
             if (yes && m_query->currentRow() == current && m_query->rowState() == state)
                 m_query->deleteRow();

@@ -114,7 +114,7 @@ private:
     FindOptions m_lastFind;
     QList<QuickFilterChoice> m_filterChoices; // per column, those in force
     bool m_following = false;
-    bool m_plainMove = false; // a click or key without Ctrl is moving the cursor
-    bool m_dragging = false; // the mouse moves with a button held
+    bool m_plainMove = false;    // a click or key without Ctrl is moving the cursor
+    bool m_dragging = false;     // the mouse moves with a button held
     bool m_pressRefused = false; // a move was refused since the button was pressed
 };

@@ -101,8 +101,9 @@ FindOptions GridFindDialog::options() const
     options.column = m_column->currentData().toInt();
     options.matchCase = m_matchCase->isChecked();
     options.wholeValue = m_wholeValue->isChecked();
-    options.direction = m_up->isChecked() ? FindOptions::Up : m_fromTop->isChecked() ? FindOptions::FromTop
-                                                                                     : FindOptions::Down;
+    options.direction = m_up->isChecked()        ? FindOptions::Up
+                        : m_fromTop->isChecked() ? FindOptions::FromTop
+                                                 : FindOptions::Down;
     return options;
 }
 

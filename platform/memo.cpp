@@ -128,10 +128,9 @@ void Memo::keyPressEvent(QKeyEvent* event)
     // they would in a line that merely wraps there.
     QTextCursor cursor = textCursor();
     if (!isReadOnly() && !cursor.hasSelection() && event->modifiers() == Qt::NoModifier) {
-        const bool back =
-            event->key() == Qt::Key_Backspace && cursor.atBlockStart() && continuesLine(cursor.block());
-        const bool forward =
-            event->key() == Qt::Key_Delete && cursor.atBlockEnd() && continuesLine(cursor.block().next());
+        const bool back = event->key() == Qt::Key_Backspace && cursor.atBlockStart() && continuesLine(cursor.block());
+        const bool forward = event->key() == Qt::Key_Delete && cursor.atBlockEnd()
+                             && continuesLine(cursor.block().next());
         if (back || forward) {
             cursor.beginEditBlock();
             for (int i = 0; i < 2; ++i) {

@@ -176,7 +176,7 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, Icon icon, const Q
     const int answer = box.exec();
     // Closing the box by its frame counts as its escape button, or as no answer at all.
     return buttons.testFlag(QMessageBox::StandardButton(answer)) ? QMessageBox::StandardButton(answer)
-                                                                   : QMessageBox::NoButton;
+                                                                 : QMessageBox::NoButton;
 }
 
 void MessageBox::warning(QWidget* parent, const QString& text)
@@ -191,8 +191,7 @@ void MessageBox::message(QWidget* parent, const QString& text)
 
 bool MessageBox::confirm(QWidget* parent, const QString& title, const QString& text)
 {
-    return show(parent, Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    return show(parent, Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void MessageBox::startRecording()

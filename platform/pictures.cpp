@@ -97,10 +97,10 @@ QImage shrunk(const QImage& image, QSize size)
     if (!isPaletted(image.format()))
         return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const int factor = std::min(image.width() / size.width(), image.height() / size.height()) / 4;
-    const QImage source = factor > 1 ? averagedBlocks(image, factor)
-                                     : image.convertToFormat(image.hasAlphaChannel()
-                                                                 ? QImage::Format_ARGB32_Premultiplied
-                                                                 : QImage::Format_RGB32);
+    const QImage source = factor > 1
+                              ? averagedBlocks(image, factor)
+                              : image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                              : QImage::Format_RGB32);
     if (source.isNull())
         return source;
     return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

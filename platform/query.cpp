@@ -219,8 +219,8 @@ const QSqlRecord& Query::currentRecord() const
     if (!m_record) {
         auto params = m_params;
         params.emplace_back(keyParam, value(m_current, m_keyField));
-        const QString sql =
-            u"SELECT *"_s + fromStatement(m_sql) + u" WHERE "_s + columnName(m_keyField) + u" = "_s + keyParam;
+        const QString sql = u"SELECT *"_s + fromStatement(m_sql) + u" WHERE "_s + columnName(m_keyField) + u" = "_s
+                            + keyParam;
         QSqlQuery query = runStatement(m_connection, sql, params);
         m_recordStored = query.next(); // a row deleted since it was read leaves every field null
         QSqlRecord record = query.record();

@@ -172,15 +172,15 @@ private:
     QStringList m_fieldNames;
     QList<QVariantList> m_columns; // one list per field of m_fieldNames, every row read
     QList<RowFilter> m_filters;
-    std::vector<int> m_rows; // the rows read that pass the filters, in their order
+    std::vector<int> m_rows;                    // the rows read that pass the filters, in their order
     mutable std::optional<QSqlRecord> m_record; // the current row read by key
-    mutable bool m_recordStored = false;         // whether that read found the row
+    mutable bool m_recordStored = false;        // whether that read found the row
 
     struct Pending
     {
-        int source;      // the row read that is being edited
-        bool inserted;   // a new row, not in the table yet
-        bool modified;   // something was typed
+        int source;          // the row read that is being edited
+        bool inserted;       // a new row, not in the table yet
+        bool modified;       // something was typed
         QVariantList values; // per kept field
     };
     std::optional<Pending> m_pending;

@@ -95,7 +95,7 @@ bool Query::readStoredRow(const QVariant& key, QVariantList* values) const
     for (const QString& field : m_fieldNames)
         columns.append(columnName(field));
     const QString sql = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + columnName(m_updateTable) + u" WHERE "_s
-        + columnName(m_keyField) + u" = "_s + keyParam;
+                        + columnName(m_keyField) + u" = "_s + keyParam;
     QSqlQuery query = runStatement(m_connection, sql, {{keyParam, key}});
     if (!query.next())
         return false;
@@ -127,9 +127,9 @@ void Query::post()
             params.emplace_back(marks.last(), pending.values[column]);
         }
         const QString table = u"INSERT INTO "_s + columnName(m_updateTable);
-        const QString sql = names.isEmpty()
-                                ? QString(table + u" DEFAULT VALUES"_s)
-                                : QString(table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
+        const QString sql = names.isEmpty() ? QString(table + u" DEFAULT VALUES"_s)
+                                            : QString(table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
+                                                      + marks.join(u", "_s) + u')');
         QSqlQuery query = runStatement(m_connection, sql, params);
         key = pending.values[keyColumn].isNull() ? query.lastInsertId() : pending.values[keyColumn];
         query.finish();
@@ -146,7 +146,7 @@ void Query::post()
         if (!sets.isEmpty()) {
             params.emplace_back(keyParam, m_columns[keyColumn][pending.source]);
             const QString sql = u"UPDATE "_s + columnName(m_updateTable) + u" SET "_s + sets.join(u", "_s)
-                + u" WHERE "_s + columnName(m_keyField) + u" = "_s + keyParam;
+                                + u" WHERE "_s + columnName(m_keyField) + u" = "_s + keyParam;
             QSqlQuery query = runStatement(m_connection, sql, params);
             const int changed = query.numRowsAffected();
             query.finish();
@@ -199,7 +199,7 @@ void Query::deleteRow()
     if (m_updateTable.isEmpty() || keyColumn < 0)
         throw DatabaseError(u"Tych wierszy nie można usuwać."_s);
     const QString sql = u"DELETE FROM "_s + columnName(m_updateTable) + u" WHERE "_s + columnName(m_keyField) + u" = "_s
-        + keyParam;
+                        + keyParam;
     runStatement(m_connection, sql, {{keyParam, m_columns[keyColumn][source]}}).finish();
     removeRow(m_current);
 }

@@ -57,8 +57,9 @@ TForm1::TForm1(QWidget* parent)
         connection->setProtocol(u"sqlite"_s);
         connection->setProperties({u"RawStringEncoding=DB_CP"_s});
     }
-    ui->RxDBGrid1->setDataSource(ZQuery1.get(), {{u"id"_s, u"id"_s, 40}, {u"nazwa"_s, u"nazwa"_s, 290}, {u"is_active"_s, u"is_active"_s}},
-                                 u"id"_s);
+    ui->RxDBGrid1->setDataSource(
+        ZQuery1.get(), {{u"id"_s, u"id"_s, 40}, {u"nazwa"_s, u"nazwa"_s, 290}, {u"is_active"_s, u"is_active"_s}},
+        u"id"_s);
 
     connectAction(ZQuery1.get(), &Query::dataChanged, this, &TForm1::DataSource1DataChange);
     connectAction(ui->Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);

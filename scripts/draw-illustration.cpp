@@ -53,9 +53,8 @@ void box(QPainter& p, const QRectF& r, const QColor& colour)
     p.setBrush(colour.darker(125));
     p.drawRect(QRectF(r.center().x() - r.width() * 0.08, r.top(), r.width() * 0.16, r.height() * 0.45));
     p.setBrush(paper);
-    p.drawRoundedRect(QRectF(r.left() + r.width() * 0.18, r.top() + r.height() * 0.58, r.width() * 0.34,
-                             r.height() * 0.22),
-                      5, 5);
+    p.drawRoundedRect(
+        QRectF(r.left() + r.width() * 0.18, r.top() + r.height() * 0.58, r.width() * 0.34, r.height() * 0.22), 5, 5);
 }
 
 void shelf(QPainter& p)

@@ -1,9 +1,9 @@
 #include "funkcje.h"
 
 #include "paths.h"
-#include "schema.h"
 #include "platform/database.h"
 #include "platform/files.h"
+#include "schema.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -5,9 +5,9 @@
 #include "platform/imagebox.h"
 #include "platform/linklabel.h"
 #include "platform/opener.h"
-#include "register/main.h"
 #include "register/addresses.h"
 #include "register/help.h"
+#include "register/main.h"
 #include "register/opro.h"
 #include "ui_help.h"
 #include "ui_main.h"
@@ -245,9 +245,8 @@ void TestAbout::aboutBoxLayout()
         QCOMPARE(QApplication::activeModalWidget(), about);
 
         const QList<std::pair<QWidget*, QRect>> places = {
-            {ui->Panel1, {8, 32, 480, 320}},     {ui->Image1, {0, 0, 480, 321}},
-            {ui->Panel2, {176, 368, 160, 49}},   {ui->Image2, {0, 0, 160, 48}},
-            {ui->KLinkLabel1, {104, 424, 299, 22}}, {ui->Button1, {192, 512, 135, 40}},
+            {ui->Panel1, {8, 32, 480, 320}}, {ui->Image1, {0, 0, 480, 321}},         {ui->Panel2, {176, 368, 160, 49}},
+            {ui->Image2, {0, 0, 160, 48}},   {ui->KLinkLabel1, {104, 424, 299, 22}}, {ui->Button1, {192, 512, 135, 40}},
         };
         for (const auto& [widget, place] : places)
             QVERIFY2(widget->geometry() == place, qPrintable(widget->objectName()));

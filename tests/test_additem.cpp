@@ -132,9 +132,9 @@ void TestAddItem::layoutAndKeys()
             QVERIFY(!button->isDefault() && !button->autoDefault());
 
         // Tab walks the fields in order and leaves the memos as it leaves every field.
-        const QList<QWidget*> order = {ui->Memo1, ui->Memo2, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5,
-                                       ui->ComboBox1, ui->Edit6, ui->Edit7, ui->Edit8, ui->Edit9, ui->Edit10,
-                                       ui->Edit11, ui->Button2, ui->Button3};
+        const QList<QWidget*> order = {ui->Memo1, ui->Memo2,     ui->Edit2,  ui->Edit3,   ui->Edit4,
+                                       ui->Edit5, ui->ComboBox1, ui->Edit6,  ui->Edit7,   ui->Edit8,
+                                       ui->Edit9, ui->Edit10,    ui->Edit11, ui->Button2, ui->Button3};
         for (int i = 0; i + 1 < order.size(); ++i) {
             QWidget* focused = QApplication::focusWidget();
             QVERIFY2(focused == order[i] || focused->parentWidget() == order[i], qPrintable(order[i]->objectName()));

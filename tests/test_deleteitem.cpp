@@ -202,8 +202,8 @@ void TestDeleteItem::failedDeletionChangesNothing_data()
     QTest::addColumn<QString>("undo");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("database locked by another writer") << u"BEGIN IMMEDIATE"_s << u"ROLLBACK"_s
-                                                       << u"database is locked"_s;
+    QTest::newRow("database locked by another writer")
+        << u"BEGIN IMMEDIATE"_s << u"ROLLBACK"_s << u"database is locked"_s;
     // The photo rows go first; the item row then fails.
     QTest::newRow("second statement fails")
         << u"CREATE TRIGGER keep BEFORE DELETE ON tvr_data BEGIN SELECT RAISE(ABORT, 'item kept'); END"_s

@@ -25,8 +25,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList textColumns = {u"nazwa"_s,  u"opis"_s,   u"marka"_s,  u"model"_s, u"rozmiar"_s, u"kolor"_s,
-                                 u"numer_ident"_s, u"imei_1"_s, u"imei_2"_s, u"mac_1"_s, u"mac_2"_s,  u"mac_3"_s};
+const QStringList textColumns = {u"nazwa"_s,       u"opis"_s,   u"marka"_s,  u"model"_s, u"rozmiar"_s, u"kolor"_s,
+                                 u"numer_ident"_s, u"imei_1"_s, u"imei_2"_s, u"mac_1"_s, u"mac_2"_s,   u"mac_3"_s};
 
 // What is done in the kind box before saving: nothing, an entry of the drop-down picked by its text, or a
 // text typed over the box's own.
@@ -114,7 +114,6 @@ QString repeated(const QString& word, const QString& separator, qsizetype length
     return text;
 }
 
-
 } // namespace
 
 QStringList TestDetails::shownTexts() const
@@ -161,9 +160,18 @@ void TestDetails::fill_data()
     const QStringList empty(12, QString());
     const std::optional<int> stay;
     QTest::newRow("on opening") << stay << false
-                                << QStringList{u"Rower\ngórski"_s, u"12\u00A0kg, rama\nalu"_s, u"Kross"_s,
-                                               u"Level"_s, u"L"_s, u"czarny"_s, u"SN-1"_s, u"111"_s, u"222"_s,
-                                               u"aa:bb"_s, u"cc:dd"_s, u"ee:ff"_s}
+                                << QStringList{u"Rower\ngórski"_s,
+                                               u"12\u00A0kg, rama\nalu"_s,
+                                               u"Kross"_s,
+                                               u"Level"_s,
+                                               u"L"_s,
+                                               u"czarny"_s,
+                                               u"SN-1"_s,
+                                               u"111"_s,
+                                               u"222"_s,
+                                               u"aa:bb"_s,
+                                               u"cc:dd"_s,
+                                               u"ee:ff"_s}
                                 << u"Rower"_s;
     QStringList telefon = empty;
     telefon[0] = u"Telefon"_s;
@@ -271,8 +279,8 @@ void TestDetails::saveChecks_data()
     QTest::newRow("serial of blanks") << false << u"Rower"_s << u"  \t "_s << noSerial << u"Edit6"_s;
     QTest::newRow("empty list: the checks first") << true << QString() << u"X"_s << noName << u"Memo1"_s;
     // The focus stays on the button clicked.
-    QTest::newRow("empty list, valid input") << true << u"Rower"_s << u"X"_s << u"Brak zaznaczonego rekordu."_s
-                                             << u"Button2"_s;
+    QTest::newRow("empty list, valid input")
+        << true << u"Rower"_s << u"X"_s << u"Brak zaznaczonego rekordu."_s << u"Button2"_s;
 }
 
 void TestDetails::saveChecks()
@@ -309,8 +317,18 @@ void TestDetails::saveChecks()
 void TestDetails::saveStoresExactTexts()
 {
     startEditing();
-    const QStringList typed = {u"  Rower\ngórski  "_s, QString(), u" Kross"_s, u"Level 2"_s, QString(), u"\u00A0czarny"_s,
-                               u"-"_s, u"imei jeden"_s, QString(), u"aa"_s, QString(), u"'); DROP TABLE tvr_data; --"_s};
+    const QStringList typed = {u"  Rower\ngórski  "_s,
+                               QString(),
+                               u" Kross"_s,
+                               u"Level 2"_s,
+                               QString(),
+                               u"\u00A0czarny"_s,
+                               u"-"_s,
+                               u"imei jeden"_s,
+                               QString(),
+                               u"aa"_s,
+                               QString(),
+                               u"'); DROP TABLE tvr_data; --"_s};
     const QList<QWidget*> fields = {ui->Memo1, ui->Memo2, ui->Edit2, ui->Edit3, ui->Edit4,  ui->Edit5,
                                     ui->Edit6, ui->Edit7, ui->Edit8, ui->Edit9, ui->Edit10, ui->Edit11};
     for (int i = 0; i < fields.size(); ++i)

@@ -60,13 +60,12 @@ void TestFilters::filtersNarrowTheRows_data()
     QTest::newRow("empty: NULL and the empty text") << QList<RowFilter>{noteEmpty} << QList<qint64>{3, 4};
     QTest::newRow("not empty: a blank is a value") << QList<RowFilter>{noteNotEmpty} << QList<qint64>{1, 2, 5};
     QTest::newRow("a text") << QList<RowFilter>{{u"nazwa"_s, M::Equal, u"Przedmiot 2"_s}} << QList<qint64>{2};
-    QTest::newRow("a text differs by case") << QList<RowFilter>{{u"nazwa"_s, M::Equal, u"przedmiot 2"_s}}
-                                           << QList<qint64>{};
+    QTest::newRow("a text differs by case")
+        << QList<RowFilter>{{u"nazwa"_s, M::Equal, u"przedmiot 2"_s}} << QList<qint64>{};
     QTest::newRow("zero is a value, not empty") << QList<RowFilter>{{u"is_active"_s, M::Equal, 0}} << QList<qint64>{2};
     QTest::newRow("zero is not empty") << QList<RowFilter>{activeNotEmpty} << QList<qint64>{1, 2};
     QTest::newRow("two fields together") << QList<RowFilter>{noteNotEmpty, activeNotEmpty} << QList<qint64>{1, 2};
-    QTest::newRow("two fields, no row meets both") << QList<RowFilter>{noteEmpty, activeNotEmpty}
-                                                    << QList<qint64>{};
+    QTest::newRow("two fields, no row meets both") << QList<RowFilter>{noteEmpty, activeNotEmpty} << QList<qint64>{};
 }
 
 void TestFilters::filtersNarrowTheRows()

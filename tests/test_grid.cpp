@@ -102,12 +102,12 @@ void TestGrid::init()
 {
     m_fixture.start();
     addItem(m_fixture.db(), u"Rower górski Kross"_s, u"ABC-123"_s); // 1, active
-    addItem(m_fixture.db(), u"ROWER miejski"_s);                   // 2
-    addItem(m_fixture.db(), u"Łódź ponton"_s);                     // 3, not active
-    addItem(m_fixture.db(), u"rower"_s);                           // 4
-    addItem(m_fixture.db(), u""_s);                                // 5, no name
-    addItem(m_fixture.db(), u"Telefon"_s);                         // 6, active
-    addItem(m_fixture.db(), u"Rower górski Kross"_s, u"K-7"_s);    // 7, the same name as 1
+    addItem(m_fixture.db(), u"ROWER miejski"_s);                    // 2
+    addItem(m_fixture.db(), u"Łódź ponton"_s);                      // 3, not active
+    addItem(m_fixture.db(), u"rower"_s);                            // 4
+    addItem(m_fixture.db(), u""_s);                                 // 5, no name
+    addItem(m_fixture.db(), u"Telefon"_s);                          // 6, active
+    addItem(m_fixture.db(), u"Rower górski Kross"_s, u"K-7"_s);     // 7, the same name as 1
     m_fixture.db().exec(u"UPDATE tvr_data SET is_active = 1 WHERE id IN (1, 6)"_s);
     m_fixture.db().exec(u"UPDATE tvr_data SET is_active = 0 WHERE id = 3"_s);
     QVERIFY(!m_fixture.startWindow()->startupFailed());
@@ -259,8 +259,7 @@ void TestGrid::selectionCommandsKeepTheCurrentRow_data()
     QTest::newRow("Ctrl+A marks all") << Keys{ctrl(Qt::Key_A)} << all << 3;
     QTest::newRow("Ctrl+Insert unmarks all") << Keys{ctrl(Qt::Key_A), ctrl(Qt::Key_Insert)} << QList<int>() << 3;
     QTest::newRow("Ctrl+Print inverts none to all") << Keys{ctrl(Qt::Key_Print)} << all << 3;
-    QTest::newRow("Ctrl+Print inverts all to none") << Keys{ctrl(Qt::Key_A), ctrl(Qt::Key_Print)} << QList<int>()
-                                                    << 3;
+    QTest::newRow("Ctrl+Print inverts all to none") << Keys{ctrl(Qt::Key_A), ctrl(Qt::Key_Print)} << QList<int>() << 3;
     QTest::newRow("Ctrl+Print twice") << Keys{ctrl(Qt::Key_Print), ctrl(Qt::Key_Print)} << QList<int>() << 3;
     QTest::newRow("Ctrl+Home keeps the marks") << Keys{ctrl(Qt::Key_Print), ctrl(Qt::Key_Home)} << all << 0;
     QTest::newRow("a plain move clears them") << Keys{ctrl(Qt::Key_A), Qt::Key_Down} << QList<int>() << 4;
@@ -420,8 +419,8 @@ void TestGrid::find_data()
     QTest::newRow("id column, part") << 4 << FindSteps{u"7"_s, u"id"_s} << 6;
     QTest::newRow("a text found in another column only") << 0 << FindSteps{u"rower"_s, u"id"_s} << -1;
     QTest::newRow("zero") << 0 << FindSteps{u"0"_s, u"is_active"_s, false, true} << 2;
-    QTest::newRow("empty text, whole value: an empty cell") << 0 << FindSteps{QString(), u"is_active"_s, false, true}
-                                                            << 1;
+    QTest::newRow("empty text, whole value: an empty cell")
+        << 0 << FindSteps{QString(), u"is_active"_s, false, true} << 1;
 }
 
 void TestGrid::find()
@@ -493,10 +492,10 @@ void TestGrid::columns_data()
 
     QTest::newRow("hide one") << QStringList{u"nazwa"_s} << QString() << true << QStringList{u"id"_s, u"is_active"_s};
     QTest::newRow("hide two") << QStringList{u"id"_s, u"is_active"_s} << QString() << true << QStringList{u"nazwa"_s};
-    QTest::newRow("hide, then show again") << QStringList{u"id"_s, u"id"_s} << QString() << true
-                                           << QStringList{u"id"_s, u"nazwa"_s, u"is_active"_s};
-    QTest::newRow("move the last to the front") << QStringList{} << u"is_active"_s << true
-                                                << QStringList{u"is_active"_s, u"id"_s, u"nazwa"_s};
+    QTest::newRow("hide, then show again")
+        << QStringList{u"id"_s, u"id"_s} << QString() << true << QStringList{u"id"_s, u"nazwa"_s, u"is_active"_s};
+    QTest::newRow("move the last to the front")
+        << QStringList{} << u"is_active"_s << true << QStringList{u"is_active"_s, u"id"_s, u"nazwa"_s};
     QTest::newRow("move and hide") << QStringList{u"id"_s} << u"nazwa"_s << true
                                    << QStringList{u"nazwa"_s, u"is_active"_s};
     QTest::newRow("cancelled") << QStringList{u"nazwa"_s} << u"is_active"_s << false
@@ -823,7 +822,8 @@ void TestGrid::failedFillKeepsOneRowHighlighted()
     press(Qt::ControlModifier | Qt::Key_A); // marks that a plain move clears
     m_fixture.db().exec(u"BEGIN EXCLUSIVE"_s);
     if (click)
-        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->visualRect(m_grid->model()->index(4, 1)).center());
+        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {},
+                          m_grid->visualRect(m_grid->model()->index(4, 1)).center());
     else
         press(Qt::Key_Down);
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();

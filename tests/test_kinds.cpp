@@ -139,7 +139,8 @@ QStringList TestKinds::kinds()
     QSqlQuery query(m_fixture.db().db());
     query.exec(u"SELECT id, nazwa FROM tvr_rodzaj ORDER BY id"_s);
     while (query.next())
-        names.append(query.value(0).toString() + u'=' + (query.value(1).isNull() ? u"<NULL>"_s : query.value(1).toString()));
+        names.append(query.value(0).toString() + u'='
+                     + (query.value(1).isNull() ? u"<NULL>"_s : query.value(1).toString()));
     return names;
 }
 
@@ -174,9 +175,8 @@ void TestKinds::opensWithTheSeedKinds()
 void TestKinds::openingFailureStillOpens()
 {
     m_fixture.db().exec(u"ALTER TABLE tvr_rodzaj RENAME TO tvr_rodzaj_old"_s);
-    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
-        QCOMPARE(dictionary->ui->RxDBGrid1->model()->rowCount(), 0);
-    }));
+    QVERIFY(
+        withDictionary([&](TEditRodzaje* dictionary) { QCOMPARE(dictionary->ui->RxDBGrid1->model()->rowCount(), 0); }));
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.contains(u"no such table: tvr_rodzaj"_s), qPrintable(boxes[0].text));
@@ -201,17 +201,16 @@ void TestKinds::add()
     const QStringList before = kinds();
     QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
         dictionary->ZQuery1->setCurrentRow(5);
-        QVERIFY(withEntryDialog<TDodajRodzaj>(
-            [&] { QTest::mouseClick(dictionary->ui->Button2, Qt::LeftButton); },
-            [&](TDodajRodzaj* dialog) {
-                QCOMPARE(DodajRodzaj, dialog);
-                QCOMPARE(dialog->windowTitle(), u"Dodaj rodzaj sprzętu"_s);
-                QCOMPARE(dialog->ui->Edit1->text(), QString());
-                QTRY_COMPARE(QApplication::focusWidget(), dialog->ui->Edit1);
-                dialog->ui->Edit1->setText(typed);
-                QTest::mouseClick(dialog->ui->Button2, Qt::LeftButton);
-                QVERIFY(!dialog->isVisible());
-            }));
+        QVERIFY(withEntryDialog<TDodajRodzaj>([&] { QTest::mouseClick(dictionary->ui->Button2, Qt::LeftButton); },
+                                              [&](TDodajRodzaj* dialog) {
+                                                  QCOMPARE(DodajRodzaj, dialog);
+                                                  QCOMPARE(dialog->windowTitle(), u"Dodaj rodzaj sprzętu"_s);
+                                                  QCOMPARE(dialog->ui->Edit1->text(), QString());
+                                                  QTRY_COMPARE(QApplication::focusWidget(), dialog->ui->Edit1);
+                                                  dialog->ui->Edit1->setText(typed);
+                                                  QTest::mouseClick(dialog->ui->Button2, Qt::LeftButton);
+                                                  QVERIFY(!dialog->isVisible());
+                                              }));
         QCOMPARE(DodajRodzaj, nullptr);
         // Reloaded: the new kind listed last, the first row current.
         Query* list = dictionary->ZQuery1;
@@ -222,9 +221,10 @@ void TestKinds::add()
     const QStringList after = kinds();
     QCOMPARE(after.size(), before.size() + 1);
     QVERIFY(after.last().endsWith(u'=' + stored));
-    QCOMPARE(
-        m_fixture.db().scalar(u"SELECT foto IS NULL AND opis IS NULL FROM tvr_rodzaj ORDER BY id DESC LIMIT 1"_s).toInt(),
-        1);
+    QCOMPARE(m_fixture.db()
+                 .scalar(u"SELECT foto IS NULL AND opis IS NULL FROM tvr_rodzaj ORDER BY id DESC LIMIT 1"_s)
+                 .toInt(),
+             1);
     QVERIFY(MessageBox::takeShown().isEmpty());
 }
 
@@ -301,15 +301,13 @@ void TestKinds::smallDialogsIgnoreEnterAndEscape()
                 QTest::mouseClick(cancel, Qt::LeftButton);
             };
             if (renaming) {
-                QVERIFY(withEntryDialog<TZmienRodzaj>([&] { dictionary->ui->MenuItem2->trigger(); },
-                                                      [&](TZmienRodzaj* dialog) {
-                                                          steps(dialog, dialog->ui->Edit1, dialog->ui->Button1);
-                                                      }));
+                QVERIFY(withEntryDialog<TZmienRodzaj>(
+                    [&] { dictionary->ui->MenuItem2->trigger(); },
+                    [&](TZmienRodzaj* dialog) { steps(dialog, dialog->ui->Edit1, dialog->ui->Button1); }));
             } else {
-                QVERIFY(withEntryDialog<TDodajRodzaj>([&] { dictionary->ui->MenuItem1->trigger(); },
-                                                      [&](TDodajRodzaj* dialog) {
-                                                          steps(dialog, dialog->ui->Edit1, dialog->ui->Button1);
-                                                      }));
+                QVERIFY(withEntryDialog<TDodajRodzaj>(
+                    [&] { dictionary->ui->MenuItem1->trigger(); },
+                    [&](TDodajRodzaj* dialog) { steps(dialog, dialog->ui->Edit1, dialog->ui->Button1); }));
             }
         }
     }));
@@ -650,8 +648,8 @@ void TestKinds::keysThatEndTheCellEdit()
     QFETCH(int, row);
     QFETCH(bool, locked);
     QFETCH(int, newRow);
-    const qint64 id
-        = m_fixture.db().scalar(u"SELECT id FROM tvr_rodzaj ORDER BY id LIMIT 1 OFFSET ?"_s, {row}).toLongLong();
+    const qint64 id =
+        m_fixture.db().scalar(u"SELECT id FROM tvr_rodzaj ORDER BY id LIMIT 1 OFFSET ?"_s, {row}).toLongLong();
     const QString before = m_fixture.db().scalar(u"SELECT nazwa FROM tvr_rodzaj WHERE id = ?"_s, {id}).toString();
     QGuiApplication::clipboard()->setText(u"wklejone"_s);
 
@@ -942,8 +940,8 @@ void TestKinds::failedGridWriteKeepsTheRow()
             QListView* entries = box->popup()->list();
             QTRY_VERIFY(entries->isVisible());
             const QModelIndex hulajnoga = entries->model()
-                                              ->match(entries->model()->index(0, 0), Qt::DisplayRole, u"Hulajnoga"_s,
-                                                      1, Qt::MatchExactly)
+                                              ->match(entries->model()->index(0, 0), Qt::DisplayRole, u"Hulajnoga"_s, 1,
+                                                      Qt::MatchExactly)
                                               .value(0);
             QVERIFY(hulajnoga.isValid());
             QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualRect(hulajnoga).center());
@@ -1141,8 +1139,9 @@ void TestKinds::pendingRowWrittenBeforeFindOrFilter()
             QTest::mouseClick(box, Qt::LeftButton);
             QListView* entries = box->popup()->list();
             QTRY_VERIFY(entries->isVisible());
-            const QModelIndex notEmpty = entries->model()->match(entries->model()->index(0, 0), Qt::DisplayRole,
-                                                                 u"(Nie pusty)"_s, 1, Qt::MatchExactly)
+            const QModelIndex notEmpty = entries->model()
+                                             ->match(entries->model()->index(0, 0), Qt::DisplayRole, u"(Nie pusty)"_s,
+                                                     1, Qt::MatchExactly)
                                              .value(0);
             QVERIFY(notEmpty.isValid());
             QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualRect(notEmpty).center());

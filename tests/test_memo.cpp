@@ -51,7 +51,7 @@ void TestMemo::memoKeepsLongLinesExactly_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("edit");
-    QTest::addColumn<int>("at");      // index into the text
+    QTest::addColumn<int>("at");       // index into the text
     QTest::addColumn<int>("selectTo"); // for a paste over a selection
     QTest::addColumn<QString>("expected");
 
@@ -64,28 +64,28 @@ void TestMemo::memoKeepsLongLinesExactly_data()
         return QString(text).replace(at, removed, inserted);
     };
     QTest::newRow("untouched") << text << int(MemoEdit::None) << 0 << 0 << text;
-    QTest::newRow("typed inside a piece") << text << int(MemoEdit::Type) << firstCut + 10 << 0
-                                          << with(firstCut + 10, u"X"_s);
-    QTest::newRow("typed where a piece starts") << text << int(MemoEdit::Type) << firstCut << 0
-                                                << with(firstCut, u"X"_s);
-    QTest::newRow("Enter inside a piece") << text << int(MemoEdit::Enter) << firstCut + 10 << 0
-                                          << with(firstCut + 10, u"\n"_s);
-    QTest::newRow("Enter where a piece starts") << text << int(MemoEdit::Enter) << firstCut << 0
-                                                << with(firstCut, u"\n"_s);
+    QTest::newRow("typed inside a piece")
+        << text << int(MemoEdit::Type) << firstCut + 10 << 0 << with(firstCut + 10, u"X"_s);
+    QTest::newRow("typed where a piece starts")
+        << text << int(MemoEdit::Type) << firstCut << 0 << with(firstCut, u"X"_s);
+    QTest::newRow("Enter inside a piece")
+        << text << int(MemoEdit::Enter) << firstCut + 10 << 0 << with(firstCut + 10, u"\n"_s);
+    QTest::newRow("Enter where a piece starts")
+        << text << int(MemoEdit::Enter) << firstCut << 0 << with(firstCut, u"\n"_s);
     QTest::newRow("Shift+Enter") << text << int(MemoEdit::ShiftEnter) << firstCut + 3 << 0
                                  << with(firstCut + 3, u"\n"_s);
-    QTest::newRow("Backspace where a piece starts") << text << int(MemoEdit::Backspace) << firstCut << 0
-                                                    << with(firstCut - 1, QString(), 1);
-    QTest::newRow("Delete where a piece ends") << text << int(MemoEdit::Delete) << firstCut << 0
-                                               << with(firstCut, QString(), 1);
-    QTest::newRow("Backspace at a real line break") << text << int(MemoEdit::Backspace) << 5 << 0
-                                                    << with(4, QString(), 1);
+    QTest::newRow("Backspace where a piece starts")
+        << text << int(MemoEdit::Backspace) << firstCut << 0 << with(firstCut - 1, QString(), 1);
+    QTest::newRow("Delete where a piece ends")
+        << text << int(MemoEdit::Delete) << firstCut << 0 << with(firstCut, QString(), 1);
+    QTest::newRow("Backspace at a real line break")
+        << text << int(MemoEdit::Backspace) << 5 << 0 << with(4, QString(), 1);
     QTest::newRow("a long line pasted over two pieces")
         << text << int(MemoEdit::PasteOverSelection) << firstCut - 5 << firstCut + 1005
         << with(firstCut - 5, u"P"_s + QString(3000, u'q') + u"\nQ"_s, 1010);
     QTest::newRow("Enter undone") << text << int(MemoEdit::EnterThenUndo) << firstCut + 10 << 0 << text;
-    QTest::newRow("carriage returns are line breaks") << u"a\r\nb\rc"_s << int(MemoEdit::None) << 0 << 0
-                                                      << u"a\nb\nc"_s;
+    QTest::newRow("carriage returns are line breaks")
+        << u"a\r\nb\rc"_s << int(MemoEdit::None) << 0 << 0 << u"a\nb\nc"_s;
 }
 
 void TestMemo::memoKeepsLongLinesExactly()

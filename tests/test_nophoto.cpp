@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QtEndian>
 #include <QTest>
+#include <QtEndian>
 
 #include <csignal>
 #include <optional>
@@ -52,7 +52,7 @@ void TestNoPhoto::geometry_data()
     QTest::addColumn<int>("centreY");
     QTest::addColumn<Edges>("frame");
     QTest::addColumn<std::optional<Mountains>>("mountains"); // none: not checked
-    QTest::addColumn<std::optional<Edges>>("sun");            // none: not checked
+    QTest::addColumn<std::optional<Edges>>("sun");           // none: not checked
     QTest::addColumn<int>("fontSize");
     QTest::addColumn<int>("captionTop");
     const std::optional<Mountains> anyMountains;
@@ -71,8 +71,8 @@ void TestNoPhoto::geometry_data()
                                                Mountains{{432, 281}, {483, 187}, {522, 281}, {565, 225}, {592, 281}})
                                         << std::optional(Edges{544, 140, 582, 178}) << 37 << 327;
     // An odd side: the frame is one pixel narrower, since half the side is truncated.
-    QTest::newRow("odd side") << 1024 << 681 << 245 << 20 << 512 << 259 << Edges{390, 137, 634, 381}
-                              << anyMountains << anySun << 48 << 422;
+    QTest::newRow("odd side") << 1024 << 681 << 245 << 20 << 512 << 259 << Edges{390, 137, 634, 381} << anyMountains
+                              << anySun << 48 << 422;
     // 250 x 0.25 = 62.5 goes to the even 62.
     QTest::newRow("sun tie to even") << 1024 << 694 << 250 << 20 << 512 << 264 << Edges{387, 139, 637, 389}
                                      << anyMountains << std::optional(Edges{555, 184, 605, 234}) << 49 << 430;
@@ -203,12 +203,12 @@ void TestNoPhoto::drawing()
 
     for (const QPoint corner : {QPoint(0, 0), QPoint(1023, 0), QPoint(0, 681), QPoint(1023, 681)})
         QCOMPARE(sample(corner.x(), corner.y()), white);
-    QCOMPARE(sample(389, 259), grey); // left edge of the frame
-    QCOMPARE(sample(635, 259), grey); // right edge
-    QCOMPARE(sample(512, 136), grey); // top edge
-    QCOMPARE(sample(512, 382), grey); // bottom edge
-    QCOMPARE(sample(578, 205), grey); // the sun
-    QCOMPARE(sample(475, 300), grey); // the higher mountain
+    QCOMPARE(sample(389, 259), grey);  // left edge of the frame
+    QCOMPARE(sample(635, 259), grey);  // right edge
+    QCOMPARE(sample(512, 136), grey);  // top edge
+    QCOMPARE(sample(512, 382), grey);  // bottom edge
+    QCOMPARE(sample(578, 205), grey);  // the sun
+    QCOMPARE(sample(475, 300), grey);  // the higher mountain
     QCOMPARE(sample(430, 200), white); // sky inside the frame
     QCOMPARE(sample(512, 100), white); // above the frame
 
@@ -236,7 +236,8 @@ void TestNoPhoto::missingFolderIsLogged()
     QVERIFY(!QFileInfo::exists(file));
     const QStringList messages = logMessages(home.logFile());
     QCOMPARE(messages.size(), 1);
-    const QString expected = u"GenerateNoPhotoImage ERROR ["_s + file + u"]: Unable to create file \""_s + file + u"\": "_s;
+    const QString expected = u"GenerateNoPhotoImage ERROR ["_s + file + u"]: Unable to create file \""_s + file
+                             + u"\": "_s;
     QVERIFY2(messages.first().startsWith(expected) && messages.first().size() > expected.size(),
              qPrintable(messages.first()));
 }
@@ -283,7 +284,8 @@ void TestNoPhoto::fullDiskLeavesNoPartialPicture()
     }
     const QStringList messages = logMessages(home.logFile());
     QCOMPARE(messages.size(), 1);
-    const QString expected = u"GenerateNoPhotoImage ERROR ["_s + file + u"]: Unable to write file \""_s + file + u"\": "_s;
+    const QString expected = u"GenerateNoPhotoImage ERROR ["_s + file + u"]: Unable to write file \""_s + file
+                             + u"\": "_s;
     QVERIFY2(messages.first().startsWith(expected), qPrintable(messages.first()));
     // Neither the real name nor a temporary one holds a piece of the picture.
     QCOMPARE(QDir(home.fotoDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());

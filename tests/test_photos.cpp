@@ -61,7 +61,7 @@ QByteArray hugePng()
 {
     const QByteArray header = QByteArray::fromHex("0000753000007530080200000000");
     return QByteArray::fromHex("89504e470d0a1a0a") + chunk("IHDR", header.left(13))
-        + chunk("IDAT", QByteArray::fromHex("789c63600000000200015e")) + chunk("IEND", {});
+           + chunk("IDAT", QByteArray::fromHex("789c63600000000200015e")) + chunk("IEND", {});
 }
 
 // What stands at a path, without following a link: its device and inode, or nothing.
@@ -276,7 +276,7 @@ void TestPhotos::fill_data()
 {
     QTest::addColumn<QList<PhotoRow>>("photoRows");
     QTest::addColumn<SlotTexts>("hintsBySlot"); // the others bear the mark
-    QTest::addColumn<SlotTexts>("shownBySlot");  // the others show the placeholder
+    QTest::addColumn<SlotTexts>("shownBySlot"); // the others show the placeholder
     QTest::addColumn<QString>("error");
 
     const QString red = QColor(Qt::red).name();
@@ -287,26 +287,23 @@ void TestPhotos::fill_data()
         << QList<PhotoRow>{{u"red.png"_s, 1}, {u"green.png"_s, 6}, {u"blue.png"_s, 12}}
         << SlotTexts{{1, u"red.png"_s}, {6, u"green.png"_s}, {12, u"blue.png"_s}}
         << SlotTexts{{1, red}, {6, green}, {12, blue}} << QString();
-    QTest::newRow("a missing file") << QList<PhotoRow>{{u"gone.png"_s, 3}} << SlotTexts{}
-                                    << SlotTexts{} << QString();
+    QTest::newRow("a missing file") << QList<PhotoRow>{{u"gone.png"_s, 3}} << SlotTexts{} << SlotTexts{} << QString();
     QTest::newRow("two rows in one slot: the later wins")
         << QList<PhotoRow>{{u"red.png"_s, 2}, {u"green.png"_s, 2}} << SlotTexts{{2, u"green.png"_s}}
         << SlotTexts{{2, green}} << QString();
     QTest::newRow("the later row's file missing") << QList<PhotoRow>{{u"red.png"_s, 2}, {u"gone.png"_s, 2}}
-                                                  << SlotTexts{{2, u"red.png"_s}}
-                                                  << SlotTexts{{2, red}} << QString();
+                                                  << SlotTexts{{2, u"red.png"_s}} << SlotTexts{{2, red}} << QString();
     QTest::newRow("slots 0, 13, negative and NULL")
         << QList<PhotoRow>{{u"red.png"_s, 0}, {u"red.png"_s, 13}, {u"red.png"_s, -1}, {u"red.png"_s, QVariant()}}
         << SlotTexts{} << SlotTexts{} << QString();
-    QTest::newRow("no file name") << QList<PhotoRow>{{QString(), 4}, {u""_s, 5}} << SlotTexts{}
-                                  << SlotTexts{} << QString();
-    QTest::newRow("a photo named NoFo.PNG") << QList<PhotoRow>{{u"NoFo.PNG"_s, 7}}
-                                           << SlotTexts{{7, u"NoFo.PNG"_s}}
-                                           << SlotTexts{{7, blue}} << QString();
+    QTest::newRow("no file name") << QList<PhotoRow>{{QString(), 4}, {u""_s, 5}} << SlotTexts{} << SlotTexts{}
+                                  << QString();
+    QTest::newRow("a photo named NoFo.PNG")
+        << QList<PhotoRow>{{u"NoFo.PNG"_s, 7}} << SlotTexts{{7, u"NoFo.PNG"_s}} << SlotTexts{{7, blue}} << QString();
     QTest::newRow("an unreadable file between two good ones")
         << QList<PhotoRow>{{u"red.png"_s, 1}, {u"broken.png"_s, 2}, {u"green.png"_s, 3}}
-        << SlotTexts{{1, u"red.png"_s}, {2, u"broken.png"_s}, {3, u"green.png"_s}}
-        << SlotTexts{{1, red}, {3, green}} << u"broken.png"_s;
+        << SlotTexts{{1, u"red.png"_s}, {2, u"broken.png"_s}, {3, u"green.png"_s}} << SlotTexts{{1, red}, {3, green}}
+        << u"broken.png"_s;
 }
 
 void TestPhotos::fill()
@@ -468,10 +465,10 @@ void TestPhotos::replacePhoto_data()
     QTest::newRow("same own name from another folder gets a free name, the old file goes")
         << QStringList{u"red.png@1"_s} << u"red.png"_s << u"red (2).png"_s << QStringList{u"red (2).png@1"_s}
         << QStringList{u"blue.png"_s, u"green.png"_s, u"red (2).png"_s} << QColor(Qt::magenta).name();
-    QTest::newRow("every row of the slot") << QStringList{u"gone.png@1"_s, u"red.png@1"_s} << u"yellow.png"_s
-                                           << u"yellow.png"_s << QStringList{u"yellow.png@1"_s, u"yellow.png@1"_s}
-                                           << QStringList{u"blue.png"_s, u"green.png"_s, u"yellow.png"_s}
-                                           << QColor(Qt::yellow).name();
+    QTest::newRow("every row of the slot")
+        << QStringList{u"gone.png@1"_s, u"red.png@1"_s} << u"yellow.png"_s << u"yellow.png"_s
+        << QStringList{u"yellow.png@1"_s, u"yellow.png@1"_s}
+        << QStringList{u"blue.png"_s, u"green.png"_s, u"yellow.png"_s} << QColor(Qt::yellow).name();
 }
 
 void TestPhotos::replacePhoto()
@@ -508,9 +505,9 @@ void TestPhotos::deletePhoto_data()
 
     QTest::newRow("file deleted") << QStringList{u"red.png@1"_s, u"gone.png@1"_s, u"green.png@2"_s}
                                   << QStringList{u"green.png@2"_s} << QStringList{u"blue.png"_s, u"green.png"_s};
-    QTest::newRow("file another slot names stays") << QStringList{u"red.png@1"_s, u"red.png@9"_s}
-                                                   << QStringList{u"red.png@9"_s}
-                                                   << QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s};
+    QTest::newRow("file another slot names stays")
+        << QStringList{u"red.png@1"_s, u"red.png@9"_s} << QStringList{u"red.png@9"_s}
+        << QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s};
 }
 
 void TestPhotos::deletePhoto()
@@ -541,8 +538,7 @@ void TestPhotos::pickedFileIsTheDestination_data()
     QTest::addColumn<bool>("replacing");
     QTest::addColumn<QStringList>("after");
 
-    QTest::newRow("Dodaj of another slot's own file") << 2 << false
-                                                      << QStringList{u"red.png@1"_s, u"red.png@2"_s};
+    QTest::newRow("Dodaj of another slot's own file") << 2 << false << QStringList{u"red.png@1"_s, u"red.png@2"_s};
     QTest::newRow("Zmień to the slot's own file") << 1 << true << QStringList{u"red.png@1"_s};
     QTest::newRow("Zmień to a file of the folder no row names") << 1 << true << QStringList{u"blue.png@1"_s};
 }
@@ -670,8 +666,7 @@ void TestPhotos::notAPicture()
         const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].icon, MessageBox::Critical);
-        QVERIFY2(boxes[0].text.startsWith(u"Nie można odczytać obrazu \""_s + path + u'"'),
-                 qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.startsWith(u"Nie można odczytać obrazu \""_s + path + u'"'), qPrintable(boxes[0].text));
     }
     QCOMPARE(FileDialog::takeShown().size(), 2);
     QCOMPARE(rows(), QStringList{u"red.png@1"_s});
@@ -985,7 +980,7 @@ void TestPhotos::failedRow()
 void TestPhotos::itemDeletedMeanwhile_data()
 {
     QTest::addColumn<bool>("replacing");
-    QTest::addColumn<bool>("folderBefore"); // item 2's folder, with a file no row names, before the edit
+    QTest::addColumn<bool>("folderBefore");    // item 2's folder, with a file no row names, before the edit
     QTest::addColumn<bool>("rowsAndFolderGo"); // the deletion also takes its photo rows and folder
     QTest::addColumn<bool>("folderAfter");
 

@@ -56,8 +56,7 @@ QImage patches(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    const QList<QColor> colours = {QColor(230, 30, 20), QColor(20, 200, 40), QColor(30, 40, 220),
-                                   QColor(240, 160, 20)};
+    const QList<QColor> colours = {QColor(230, 30, 20), QColor(20, 200, 40), QColor(30, 40, 220), QColor(240, 160, 20)};
     const int width = size.width() / int(colours.size());
     for (int i = 0; i < colours.size(); ++i)
         painter.fillRect(i * width, 0, i + 1 == colours.size() ? size.width() - i * width : width, size.height(),
@@ -94,7 +93,7 @@ QByteArray withProfile(const QImage& image, const QByteArray& profile)
     if (!writer.write(image))
         qFatal("cannot encode: %s", qPrintable(writer.errorString()));
     const QByteArray jpeg = buffer.data();
-    QByteArray segment("ICC_PROFILE", 12); // with its terminating zero
+    QByteArray segment("ICC_PROFILE", 12);                   // with its terminating zero
     segment.append(char(1)).append(char(1)).append(profile); // part 1 of 1
     const int length = int(segment.size()) + 2;
     return jpeg.left(2) + QByteArray("\xFF\xE2", 2) + char(length >> 8) + char(length & 0xFF) + segment + jpeg.mid(2);
@@ -105,11 +104,11 @@ QByteArray pressProfile()
 {
     QByteArray header(132, '\0'); // the header and an empty tag table
     const auto put = [&header](int at, const char* four) { header.replace(at, 4, QByteArray(four, 4)); };
-    header[3] = char(132);      // the profile's length
-    header[8] = char(4);        // version 4
-    put(12, "prtr");            // an output device
-    put(16, "CMYK");            // its data
-    put(20, "Lab ");            // its connection space
+    header[3] = char(132); // the profile's length
+    header[8] = char(4);   // version 4
+    put(12, "prtr");       // an output device
+    put(16, "CMYK");       // its data
+    put(20, "Lab ");       // its connection space
     put(36, "acsp");
     return header;
 }
@@ -147,14 +146,14 @@ void TestPictures::decodedFitted_data()
 
     const int none = QImageIOHandler::TransformationNone;
     const int turned = QImageIOHandler::TransformationRotate90;
-    QTest::newRow("landscape made smaller") << u"a.jpg"_s << QSize(400, 300) << none << QSize(118, 114)
-                                            << QSize(118, 88);
-    QTest::newRow("turned by its tag, then fitted") << u"b.jpg"_s << QSize(400, 300) << turned << QSize(118, 114)
-                                                    << QSize(85, 114);
-    QTest::newRow("turned by its tag, small") << u"c.jpg"_s << QSize(40, 20) << turned << QSize(118, 114)
-                                              << QSize(20, 40);
-    QTest::newRow("smaller than the box keeps its size") << u"d.png"_s << QSize(50, 20) << none << QSize(118, 114)
-                                                         << QSize(50, 20);
+    QTest::newRow("landscape made smaller")
+        << u"a.jpg"_s << QSize(400, 300) << none << QSize(118, 114) << QSize(118, 88);
+    QTest::newRow("turned by its tag, then fitted")
+        << u"b.jpg"_s << QSize(400, 300) << turned << QSize(118, 114) << QSize(85, 114);
+    QTest::newRow("turned by its tag, small")
+        << u"c.jpg"_s << QSize(40, 20) << turned << QSize(118, 114) << QSize(20, 40);
+    QTest::newRow("smaller than the box keeps its size")
+        << u"d.png"_s << QSize(50, 20) << none << QSize(118, 114) << QSize(50, 20);
     QTest::newRow("no box: its own size") << u"e.png"_s << QSize(300, 200) << none << QSize() << QSize(300, 200);
 }
 
@@ -266,9 +265,9 @@ void TestPictures::palettedPicturesAveraged_data()
     const QList<QRgb> inkOnClear = {qRgba(0, 0, 0, 255), qRgba(255, 255, 255, 0)};
     const QSize thumbnail(118, 114);
 
-    QTest::newRow("1-bit all white")
-        << u"white.png"_s << paletted(QImage::Format_Mono, {400, 300}, blackAndWhite, white) << thumbnail
-        << QSize(118, 88) << 0;
+    QTest::newRow("1-bit all white") << u"white.png"_s
+                                     << paletted(QImage::Format_Mono, {400, 300}, blackAndWhite, white) << thumbnail
+                                     << QSize(118, 88) << 0;
     QTest::newRow("1-bit fine chequer: an even grey")
         << u"chequer.png"_s << paletted(QImage::Format_Mono, {472, 352}, blackAndWhite, chequer) << thumbnail
         << QSize(118, 88) << 2;
@@ -297,9 +296,9 @@ void TestPictures::palettedPicturesAveraged_data()
         << u"small.png"_s << paletted(QImage::Format_Mono, {50, 20}, blackAndWhite, chequer) << thumbnail
         << QSize(50, 20) << 0;
     QTest::newRow("8-bit palette, black band on white")
-        << u"band8.png"_s << paletted(QImage::Format_Indexed8, {400, 300}, {qRgb(0, 0, 0), qRgb(255, 255, 255), 0},
-                                      band)
-        << thumbnail << QSize(118, 88) << 40;
+        << u"band8.png"_s
+        << paletted(QImage::Format_Indexed8, {400, 300}, {qRgb(0, 0, 0), qRgb(255, 255, 255), 0}, band) << thumbnail
+        << QSize(118, 88) << 40;
     QTest::newRow("8-bit palette, red and blue lines: purple")
         << u"stripes8.png"_s << paletted(QImage::Format_Indexed8, {400, 300}, redAndBlue, stripes) << thumbnail
         << QSize(118, 88) << 4;
@@ -375,8 +374,8 @@ void TestPictures::screenColours()
     const QSize fitted = size.boundedTo(box) == size ? size : size.scaled(box, Qt::KeepAspectRatio);
     QCOMPARE(image.size(), fitted);
     const QList<QColor> asStored = patchColours(picture);
-    const QList<QColor> inSRgb =
-        patchColours(space.isValid() ? picture.convertedToColorSpace(QColorSpace::SRgb) : picture);
+    const QList<QColor> inSRgb = patchColours(space.isValid() ? picture.convertedToColorSpace(QColorSpace::SRgb)
+                                                              : picture);
     if (converted) // the two outcomes must lie well apart for the check to tell them apart
         QVERIFY(farthest(asStored, inSRgb) > 3 * tolerance);
     const int difference = farthest(patchColours(image), converted ? inSRgb : asStored);

@@ -104,8 +104,8 @@ void TestSeams::realBoxThroughTheWrapper()
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
-        seen = {true, box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                box->defaultButton() == box->button(QMessageBox::No)};
+        seen = {true,        box->windowTitle(),     box->text(),
+                box->icon(), box->standardButtons(), box->defaultButton() == box->button(QMessageBox::No)};
         QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
     });
     // Should the box not be found, it is closed all the same, so that a failure cannot hang the run.
@@ -113,9 +113,9 @@ void TestSeams::realBoxThroughTheWrapper()
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
             box->reject();
     });
-    const QMessageBox::StandardButton answer =
-        MessageBox::show(nullptr, MessageBox::Question, u"Usuwanie rekordu"_s, u"Czy na pewno usunąć: \"Rower\" ?"_s,
-                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const QMessageBox::StandardButton answer = MessageBox::show(nullptr, MessageBox::Question, u"Usuwanie rekordu"_s,
+                                                                u"Czy na pewno usunąć: \"Rower\" ?"_s,
+                                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     QVERIFY(seen.found);
     QCOMPARE(seen.title, u"Usuwanie rekordu"_s);
     QCOMPARE(seen.text, u"Czy na pewno usunąć: \"Rower\" ?"_s);
@@ -194,16 +194,17 @@ void TestSeams::realBoxFitsTheScreen()
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
             box->reject();
     });
-    const QMessageBox::StandardButton answer = MessageBox::show(
-        nullptr, MessageBox::Question, u"Usuwanie"_s, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const QMessageBox::StandardButton answer = MessageBox::show(nullptr, MessageBox::Question, u"Usuwanie"_s, text,
+                                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
 
     QVERIFY(seen.found);
     QCOMPARE(answer, QMessageBox::Yes); // the click reached the button
     QCOMPARE(seen.text, shown);
     QCOMPARE(seen.format, Qt::PlainText);
-    QVERIFY2(seen.screen.contains(seen.frame),
-             qPrintable(u"box %1x%2 at %3,%4"_s.arg(seen.frame.width()).arg(seen.frame.height()).arg(seen.frame.x())
-                            .arg(seen.frame.y())));
+    QVERIFY2(seen.screen.contains(seen.frame), qPrintable(u"box %1x%2 at %3,%4"_s.arg(seen.frame.width())
+                                                              .arg(seen.frame.height())
+                                                              .arg(seen.frame.x())
+                                                              .arg(seen.frame.y())));
     QCOMPARE(seen.buttons.size(), 2);
     for (const QRect& button : std::as_const(seen.buttons))
         QVERIFY(QRect(QPoint(0, 0), seen.size).contains(button));

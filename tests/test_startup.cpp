@@ -51,9 +51,25 @@ private:
 namespace {
 
 const QStringList seedOrder = {
-    u"Hulajnoga"_s, u"Hulajnoga elektryczna"_s, u"Inne"_s, u"Komputer"_s, u"Laptop"_s, u"Motocykl"_s,
-    u"Motorower"_s, u"Rower"_s, u"Rower elektryczny"_s, u"Samochód osobowy"_s, u"Tablet"_s, u"Telefon"_s,
-    u"aaa"_s, u"aaaa"_s, u"bbb"_s, u"ccc"_s, u"ddd"_s, u"qqq"_s, u"sdadasd"_s,
+    u"Hulajnoga"_s,
+    u"Hulajnoga elektryczna"_s,
+    u"Inne"_s,
+    u"Komputer"_s,
+    u"Laptop"_s,
+    u"Motocykl"_s,
+    u"Motorower"_s,
+    u"Rower"_s,
+    u"Rower elektryczny"_s,
+    u"Samochód osobowy"_s,
+    u"Tablet"_s,
+    u"Telefon"_s,
+    u"aaa"_s,
+    u"aaaa"_s,
+    u"bbb"_s,
+    u"ccc"_s,
+    u"ddd"_s,
+    u"qqq"_s,
+    u"sdadasd"_s,
 };
 
 QStringList comboItems(const QComboBox* box)
@@ -77,8 +93,8 @@ void TestStartup::verifyReadOnly(TForm1& form, bool readOnly)
     Ui::TForm1& ui = *form.ui;
     QCOMPARE(ui.Memo1->isReadOnly(), readOnly);
     QCOMPARE(ui.Memo2->isReadOnly(), readOnly);
-    for (QLineEdit* edit : {ui.Edit2, ui.Edit3, ui.Edit4, ui.Edit5, ui.Edit6, ui.Edit7, ui.Edit8, ui.Edit9, ui.Edit10,
-                            ui.Edit11})
+    for (QLineEdit* edit :
+         {ui.Edit2, ui.Edit3, ui.Edit4, ui.Edit5, ui.Edit6, ui.Edit7, ui.Edit8, ui.Edit9, ui.Edit10, ui.Edit11})
         QVERIFY2(edit->isReadOnly() == readOnly, qPrintable(edit->objectName()));
     QCOMPARE(ui.ComboBox1->lineEdit()->isReadOnly(), readOnly);
 }
@@ -94,9 +110,8 @@ void TestStartup::firstStart()
     QVERIFY(QFileInfo(home.fotoDir()).isDir());
     QVERIFY(QFileInfo(home.fotoDir() + u"/nofo.png"_s).isFile());
     QVERIFY(QFileInfo(home.databaseFile()).isFile());
-    QCOMPARE(logMessages(home.logFile()),
-             (QStringList{u"Wygenerowano ["_s + home.fotoDir() + u"/nofo.png] "_s,
-                          u"Baza danych ["_s + home.databaseFile() + u"] utworzona."_s}));
+    QCOMPARE(logMessages(home.logFile()), (QStringList{u"Wygenerowano ["_s + home.fotoDir() + u"/nofo.png] "_s,
+                                                       u"Baza danych ["_s + home.databaseFile() + u"] utworzona."_s}));
     QVERIFY(boxes.take().isEmpty());
     QVERIFY(!form->startupFailed());
 
@@ -172,8 +187,7 @@ namespace {
 
 QStringList entries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -245,10 +259,9 @@ void TestStartup::firstStartInterrupted()
     TempHome home;
     const QString picture = home.fotoDir() + u"/nofo.png"_s;
     const QString temporaryDatabase = home.databaseFile() + u".5f3a9c01d2e4b687.tmp"_s;
-    const QStringList order = {u"nothing"_s,        u"data folder"_s,    u"photo folder"_s,
-                               u"partial placeholder"_s, u"placeholder"_s, u"empty database"_s,
-                               u"hot journal"_s,    u"partial database"_s, u"whole database"_s,
-                               u"database in place"_s};
+    const QStringList order = {u"nothing"_s,        u"data folder"_s,      u"photo folder"_s, u"partial placeholder"_s,
+                               u"placeholder"_s,    u"empty database"_s,   u"hot journal"_s,  u"partial database"_s,
+                               u"whole database"_s, u"database in place"_s};
     const qsizetype step = order.indexOf(killedAt);
     QVERIFY(step >= 0);
     const MadeAside aside = registerMadeAside(home);

@@ -171,8 +171,8 @@ QList<ColumnInfo> tableInfo(SideConnection& db, const QString& table)
     query.exec(u"PRAGMA table_info("_s + table + u')');
     QList<ColumnInfo> columns;
     while (query.next())
-        columns.append({query.value(1).toString(), query.value(2).toString(), query.value(3).toBool(),
-                        query.value(4), query.value(5).toInt()});
+        columns.append({query.value(1).toString(), query.value(2).toString(), query.value(3).toBool(), query.value(4),
+                        query.value(5).toInt()});
     return columns;
 }
 
@@ -341,15 +341,16 @@ void TestStore::defaultsOfNewItem()
     createRegister(home);
     SideConnection db(home.databaseFile());
     // The columns the add-item dialog writes; everything else is left to the schema.
-    db.exec(u"INSERT INTO tvr_data (osoba_id, nazwa, opis, numer_ident, marka, model, rozmiar, kolor, imei_1, "
-            "imei_2, mac_1, mac_2, mac_3, rodzaj_id) VALUES (0, 'n', 'o', 's', '', '', '', '', '', '', '', '', '', 0)"_s);
+    db.exec(
+        u"INSERT INTO tvr_data (osoba_id, nazwa, opis, numer_ident, marka, model, rozmiar, kolor, imei_1, "
+        "imei_2, mac_1, mac_2, mac_3, rodzaj_id) VALUES (0, 'n', 'o', 's', '', '', '', '', '', '', '', '', '', 0)"_s);
 
     QSqlQuery query(db.db());
     QVERIFY(query.exec(u"SELECT * FROM tvr_data"_s));
     QVERIFY(query.next());
-    for (const QString& column : {u"opis_zdarzenia"_s, u"data_zag"_s, u"data_wpisu"_s, u"data_publikacji"_s,
-                                  u"data_zakupu"_s, u"dow_zakupu"_s, u"police_numer"_s, u"police_data"_s,
-                                  u"odzysk_data"_s, u"odzysk_opis"_s, u"is_active"_s})
+    for (const QString& column :
+         {u"opis_zdarzenia"_s, u"data_zag"_s, u"data_wpisu"_s, u"data_publikacji"_s, u"data_zakupu"_s, u"dow_zakupu"_s,
+          u"police_numer"_s, u"police_data"_s, u"odzysk_data"_s, u"odzysk_opis"_s, u"is_active"_s})
         QVERIFY2(query.value(column).isNull(), qPrintable(column));
     for (const QString& column : {u"wartosc"_s, u"foto_autor"_s, u"osw_prawda"_s, u"police_zgloszenie"_s, u"odzysk"_s,
                                   u"odzysk_zelt"_s, u"is_deleted"_s, u"is_archived"_s}) {
@@ -363,8 +364,7 @@ namespace {
 // The names in a folder, folders and hidden files included.
 QStringList entries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QByteArray fileBytes(const QString& path)
@@ -472,22 +472,22 @@ void TestStore::anotherStartIsQuicker()
 
 void TestStore::failedCreation_data()
 {
-    QTest::addColumn<QString>("target");        // in the data folder
-    QTest::addColumn<QString>("folderBefore");  // made in the data folder before the attempt
-    QTest::addColumn<bool>("journalBlocked");   // a folder where the new file's journal goes
-    QTest::addColumn<bool>("registerAppears");  // another start's register is put in place meanwhile
-    QTest::addColumn<QStringList>("left");      // the data folder afterwards, the journal's blocker aside
+    QTest::addColumn<QString>("target");       // in the data folder
+    QTest::addColumn<QString>("folderBefore"); // made in the data folder before the attempt
+    QTest::addColumn<bool>("journalBlocked");  // a folder where the new file's journal goes
+    QTest::addColumn<bool>("registerAppears"); // another start's register is put in place meanwhile
+    QTest::addColumn<QStringList>("left");     // the data folder afterwards, the journal's blocker aside
 
     // Nothing can be moved onto a folder: the folder is not ours and stays.
     QTest::newRow("database path is a folder")
         << u"zelt_rovan.db"_s << u"zelt_rovan.db"_s << false << false << QStringList{u"zelt.log"_s, u"zelt_rovan.db"_s};
-    QTest::newRow("journal cannot be made") << u"zelt_rovan.db"_s << QString() << true << false
-                                            << QStringList{u"zelt.log"_s};
+    QTest::newRow("journal cannot be made")
+        << u"zelt_rovan.db"_s << QString() << true << false << QStringList{u"zelt.log"_s};
     // The failed attempt must not take the other start's register with it.
     QTest::newRow("register of another start appears, then the creation fails")
         << u"zelt_rovan.db"_s << QString() << true << true << QStringList{u"zelt.log"_s, u"zelt_rovan.db"_s};
-    QTest::newRow("folder of the file missing") << u"brak/zelt_rovan.db"_s << QString() << false << false
-                                                << QStringList{u"zelt.log"_s};
+    QTest::newRow("folder of the file missing")
+        << u"brak/zelt_rovan.db"_s << QString() << false << false << QStringList{u"zelt.log"_s};
 }
 
 void TestStore::failedCreation()

@@ -193,8 +193,7 @@ void TestViewer::picturesInScreenColours_data()
     plain.setColorSpace(QColorSpace());
 
     // Qt's smooth scaling by less than two leaves a faint pattern; dots would be off by half the range.
-    QTest::newRow("a 1-bit fine chequer: grey, not dots") << u"chequer.png"_s << chequer << QColor(128, 128, 128)
-                                                          << 32;
+    QTest::newRow("a 1-bit fine chequer: grey, not dots") << u"chequer.png"_s << chequer << QColor(128, 128, 128) << 32;
     const QColor inSRgb = adobe.copy(0, 0, 1, 1).convertedToColorSpace(QColorSpace::SRgb).pixelColor(0, 0);
     QTest::newRow("Adobe RGB: in sRGB") << u"adobe.png"_s << adobe << inSRgb << 1;
     QTest::newRow("no profile: as stored") << u"plain.png"_s << plain << QColor(200, 40, 30) << 0;

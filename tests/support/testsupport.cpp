@@ -4,20 +4,20 @@
 #include "platform/database.h"
 #include "platform/filedialog.h"
 #include "platform/opener.h"
-#include "register/main.h"
 #include "register/addresses.h"
+#include "register/main.h"
 #include "store/funkcje.h"
 #include "store/paths.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -299,7 +299,7 @@ QList<QColor> cellColours(QAbstractItemView* view, int column)
 bool sameColour(const QColor& a, const QColor& b)
 {
     return a.isValid() && b.isValid() && std::abs(a.red() - b.red()) <= 4 && std::abs(a.green() - b.green()) <= 4
-        && std::abs(a.blue() - b.blue()) <= 4;
+           && std::abs(a.blue() - b.blue()) <= 4;
 }
 
 QList<int> highlightedRows(QAbstractItemView* view, int column)

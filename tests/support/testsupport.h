@@ -7,13 +7,13 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImageIOHandler>
-#include <QSize>
 #include <QPointer>
-#include <QTimer>
+#include <QSize>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVariant>
 
 #include <functional>
