@@ -20,18 +20,16 @@ namespace {
 const QString goneMessage = u"Nie zapisano zmian: tego przedmiotu nie ma już w bazie danych."_s;
 const QString changedMessage = u"Nie zapisano zmian: ten przedmiot został w międzyczasie zmieniony."_s;
 
+// The save's parameter of the serial number.
+constexpr QStringView serialParam = u"serial";
+
 // The columns that the panel shows and the save writes, with the parameter each is written from: the
 // twelve texts, then the kind.
-struct ItemColumn
-{
-    QStringView column;
-    QStringView param;
-};
-constexpr std::array<ItemColumn, itemTexts.size() + 1> savedColumns = [] {
-    std::array<ItemColumn, itemTexts.size() + 1> columns;
+constexpr std::array<ItemText, itemTexts.size() + 1> savedColumns = [] {
+    std::array<ItemText, itemTexts.size() + 1> columns;
     for (std::size_t i = 0; i < itemTexts.size(); ++i) {
         const ItemText& text = itemTexts[i];
-        columns[i] = {text.column, text.param.isEmpty() ? u"serial" : text.param};
+        columns[i] = {text.column, text.param.isEmpty() ? serialParam : text.param};
     }
     columns.back() = {u"rodzaj_id", u"rodzaj_id"};
     return columns;
@@ -52,7 +50,7 @@ QString updateSql()
     QString sql = u"UPDATE tvr_data SET nazwa = :nazwa, opis = :opis, numer_ident = :serial, marka = :marka, "
                   "model = :model, rozmiar = :rozmiar, kolor = :kolor, imei_1 = :imei1, imei_2 = :imei2, "
                   "mac_1 = :mac1, mac_2 = :mac2, mac_3 = :mac3, rodzaj_id = :rodzaj_id WHERE id = :id"_s;
-    for (const ItemColumn& column : savedColumns)
+    for (const ItemText& column : savedColumns)
         sql += u" AND "_s + column.column.toString() + u" IS :was_"_s + column.param.toString();
     return sql;
 }
@@ -86,7 +84,7 @@ void TForm1::showCurrentItem()
         shown.row = ZQuery1->readCurrentRow();
         // A statement that lacks one of the columns fails here, before anything is shown.
         if (shown.row) {
-            for (const ItemColumn& column : savedColumns)
+            for (const ItemText& column : savedColumns)
                 columnValue(*shown.row, column.column.toString());
         }
         kindName = GetRodzajIdTxt(shown.kindId());
@@ -140,10 +138,10 @@ void TForm1::Button2Click()
         ZQueryUpdate->close();
         ZQueryUpdate->clearParams();
         ZQueryUpdate->setSql(updateSql());
-        bindItemTexts(ZQueryUpdate.get(), *ui, u"serial"_s);
+        bindItemTexts(ZQueryUpdate.get(), *ui, serialParam.toString());
         ZQueryUpdate->setParam(u"rodzaj_id"_s, kind);
         ZQueryUpdate->setParam(u"id"_s, id);
-        for (const ItemColumn& column : savedColumns)
+        for (const ItemText& column : savedColumns)
             ZQueryUpdate->setParam(u"was_"_s + column.param.toString(),
                                    columnValue(*m_shown->row, column.column.toString()));
         ZQueryUpdate->execSql();
