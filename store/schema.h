@@ -62,8 +62,9 @@ inline constexpr char16_t createKinds[] = uR"(CREATE TABLE tvr_rodzaj (
 // Ids 17, 19, 21, 22 and 23 are left out on purpose: they were never given.
 inline constexpr const char16_t* seedKinds[] = {
     uR"(INSERT INTO tvr_rodzaj (id, nazwa, foto, opis) VALUES (1, 'Rower', '', 'Rowery napędzane siłą mieśni'))",
-    uR"(INSERT INTO tvr_rodzaj (id, nazwa, foto, opis) )"
-    uR"(VALUES (2, 'Rower elektryczny', '', 'Rower ze wspomaganiem elektrycznym'))",
+    // One statement in two pieces, to keep within the line length.
+    (uR"(INSERT INTO tvr_rodzaj (id, nazwa, foto, opis) )"
+     uR"(VALUES (2, 'Rower elektryczny', '', 'Rower ze wspomaganiem elektrycznym'))"),
     uR"(INSERT INTO tvr_rodzaj (id, nazwa, foto, opis) VALUES (3, 'Motorower', '', ''))",
     uR"(INSERT INTO tvr_rodzaj (id, nazwa, foto, opis) VALUES (4, 'Telefon', '', 'Telefon komórkowy'))",
     uR"(INSERT INTO tvr_rodzaj (id, nazwa, foto, opis) VALUES (5, 'Tablet', '', ''))",
