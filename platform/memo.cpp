@@ -1,5 +1,7 @@
 #include "memo.h"
 
+#include "textcut.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -43,7 +45,7 @@ qsizetype pieceEnd(const QString& line, qsizetype begin)
         if (line[i - 1] == u' ')
             return i;
     }
-    return end;
+    return wholeCharacterCut(line, end);
 }
 
 // Cuts a paragraph that grew past the length of a piece, the later pieces continuing its line.

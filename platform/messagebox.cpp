@@ -1,5 +1,7 @@
 #include "messagebox.h"
 
+#include "textcut.h"
+
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -137,7 +139,7 @@ private:
         for (const QChar c : text) {
             run = c.isSpace() ? 0 : run + 1;
             broken += c;
-            if (run >= longRun && run % piece == 0)
+            if (run >= longRun && run % piece == 0 && !c.isHighSurrogate())
                 broken += QChar(0x200B);
         }
         return broken;
@@ -152,7 +154,8 @@ QString shownText(const QString& text)
     constexpr qsizetype end = 1'000;
     if (text.size() <= longest)
         return text;
-    return text.left(longest - end) + u" … "_s + text.right(end);
+    return text.left(wholeCharacterCut(text, longest - end)) + u" … "_s
+           + text.mid(wholeCharacterCut(text, text.size() - end));
 }
 
 } // namespace

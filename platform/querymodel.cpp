@@ -1,6 +1,7 @@
 #include "querymodel.h"
 
 #include "application.h"
+#include "textcut.h"
 
 #include <utility>
 
@@ -116,10 +117,8 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole && value.typeId() == QMetaType::QString) {
         const QString text = value.toString();
-        if (text.size() > displayedLength) {
-            // Never half of a character made of two code units.
-            return text.left(text[displayedLength - 1].isHighSurrogate() ? displayedLength - 1 : displayedLength);
-        }
+        if (text.size() > displayedLength)
+            return text.left(wholeCharacterCut(text, displayedLength));
     }
     return value;
 }
@@ -166,7 +165,7 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
     // Called from inside the toolkit's event handling, where an error must not pass.
     bool taken = false;
     guarded([&] {
-        m_query->setValue(kept, key && text.isEmpty() ? QVariant() : QVariant(text.isNull() ? u""_s : text));
+        m_query->setValue(kept, key && text.isEmpty() ? QVariant() : QVariant(boundText(text)));
         taken = true;
     });
     return taken;

@@ -84,6 +84,11 @@ void TestMemo::memoKeepsLongLinesExactly_data()
         << text << int(MemoEdit::PasteOverSelection) << firstCut - 5 << firstCut + 1005
         << with(firstCut - 5, u"P"_s + QString(3000, u'q') + u"\nQ"_s, 1010);
     QTest::newRow("Enter undone") << text << int(MemoEdit::EnterThenUndo) << firstCut + 10 << 0 << text;
+    // A character of two code units where a run of no blanks must be cut: it stays in one piece.
+    const QString pair = QString(999, u'a') + u"\U0001F600"_s + QString(1500, u'b');
+    QTest::newRow("a two-unit character at a cut") << pair << int(MemoEdit::None) << 0 << 0 << pair;
+    QTest::newRow("Backspace where the piece after it starts")
+        << pair << int(MemoEdit::Backspace) << 999 << 0 << QString(pair).remove(998, 1);
     QTest::newRow("carriage returns are line breaks")
         << u"a\r\nb\rc"_s << int(MemoEdit::None) << 0 << 0 << u"a\nb\nc"_s;
 }
@@ -101,9 +106,16 @@ void TestMemo::memoKeepsLongLinesExactly()
     memo.show();
     QVERIFY(QTest::qWaitForWindowExposed(&memo));
     memo.setText(text);
-    // No paragraph is long enough to stop the window while it is laid out.
-    for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next())
-        QVERIFY(block.length() - 1 <= Memo::pieceLength);
+    // No paragraph is long enough to stop the window while it is laid out, and none ends in half a character.
+    const auto checkPieces = [&memo] {
+        for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next()) {
+            QVERIFY(block.length() - 1 <= Memo::pieceLength);
+            QVERIFY(block.text().isEmpty() || !block.text().back().isHighSurrogate());
+        }
+    };
+    checkPieces();
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(memo.text(), QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n'));
 
     QTextCursor cursor(memo.document());
@@ -136,8 +148,9 @@ void TestMemo::memoKeepsLongLinesExactly()
     case MemoEdit::PasteOverSelection:
         QApplication::clipboard()->setText(u"P"_s + QString(3000, u'q') + u"\r\nQ"_s);
         memo.paste();
-        for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next())
-            QVERIFY(block.length() - 1 <= Memo::pieceLength);
+        checkPieces();
+        if (QTest::currentTestFailed())
+            return;
         break;
     case MemoEdit::EnterThenUndo:
         QTest::keyClick(&memo, Qt::Key_Return);
