@@ -228,7 +228,8 @@ bool DataGrid::mayMoveTo(const QModelIndex& to)
         return false;
     bool may = false; // an action that failed keeps the cursor where it is
     guarded([&] { may = leavePendingRow(to.row(), to.column()); });
-    if (!may)
+    // A dropped new row placed the cursor itself; only a row still pending was refused.
+    if (!may && m_query->pendingRow() >= 0)
         m_pressRefused = true;
     return may;
 }

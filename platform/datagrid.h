@@ -92,7 +92,6 @@ private:
     void showColumnsDialog();
     void applyQuickFilter();
     void copyCurrentValue() const;
-    void invertSelection();
     QList<GridColumnEntry> columnsInOrder() const;
 
     void followQuery(int row);

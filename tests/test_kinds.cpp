@@ -804,29 +804,38 @@ void TestKinds::plainMovesClearTheMarks()
 
 void TestKinds::untouchedNewRowGoesOnAMoveToAnyCell_data()
 {
-    QTest::addColumn<int>("row"); // clicked; -1: Ctrl+Home
+    QTest::addColumn<int>("row");    // clicked; -1: Ctrl+Home
+    QTest::addColumn<int>("dragTo"); // the button held down to this row; -1: a click
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("reached"); // the name in the row reached
 
-    QTest::newRow("a click below, another column") << 6 << 0 << u"Laptop"_s;
-    QTest::newRow("a click above, another column") << 1 << 0 << u"Rower elektryczny"_s;
-    QTest::newRow("Ctrl+Home") << -1 << 0 << u"Rower"_s;
+    QTest::newRow("a click below, another column") << 6 << -1 << 0 << u"Laptop"_s;
+    QTest::newRow("a click above, another column") << 1 << -1 << 0 << u"Rower elektryczny"_s;
+    QTest::newRow("Ctrl+Home") << -1 << -1 << 0 << u"Rower"_s;
+    // Dropping the new row refuses nothing: the drag goes on from the row pressed.
+    QTest::newRow("a drag on from the row pressed") << 6 << 8 << 0 << u"Hulajnoga elektryczna"_s;
 }
 
 void TestKinds::untouchedNewRowGoesOnAMoveToAnyCell()
 {
     QFETCH(int, row);
+    QFETCH(int, dragTo);
     QFETCH(int, column);
     QFETCH(QString, reached);
 
     QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
         DataGrid* grid = dictionary->ui->RxDBGrid1;
         Query* list = dictionary->ZQuery1;
+        const auto cellAt = [&](int row) { return grid->visualRect(grid->model()->index(row, column)).center(); };
         goTo(dictionary, 2, 1);
         QTest::keyClick(grid, Qt::Key_Insert);
-        if (row >= 0)
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                              grid->visualRect(grid->model()->index(row, column)).center());
+        if (dragTo >= 0) {
+            QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cellAt(row));
+            for (int over = row + 1; over <= dragTo; ++over)
+                QTest::mouseMove(grid->viewport(), cellAt(over));
+            QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cellAt(dragTo));
+        } else if (row >= 0)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellAt(row));
         else
             QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
         // The row aimed at, which may have moved up into the new row's place, in the column aimed at.
