@@ -63,10 +63,16 @@ bool Files::copyToNew(const QString& from, const QString& to, QString* reason)
         const QByteArray bytes = source.read(chunk);
         written = !bytes.isEmpty() && target.write(bytes) == bytes.size();
     }
-    // A failure of the last buffered write, such as a full disk or a size limit, shows only in flush.
-    written = written && source.error() == QFileDevice::NoError && target.flush() && ::fsync(target.handle()) == 0;
-    if (!written) {
-        setReason(reason, source.error() != QFileDevice::NoError ? source.errorString() : target.errorString());
+    // A failure of the last buffered write, such as a full disk or a size limit, shows only in flush; on some
+    // file systems only in fsync, which leaves its reason in errno, not in the file.
+    written = written && source.error() == QFileDevice::NoError && target.flush();
+    QString failure;
+    if (!written)
+        failure = source.error() != QFileDevice::NoError ? source.errorString() : target.errorString();
+    else if (::fsync(target.handle()) != 0)
+        failure = systemError(errno);
+    if (!failure.isEmpty()) {
+        setReason(reason, failure);
         target.close();
         QFile::remove(to);
         return false;
