@@ -10,8 +10,6 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
-    // Before anything writes: a size limit fails a write, it never kills the program.
-    Application::ignoreFileSizeLimitSignal();
     Application app(argc, argv);
     app.setApplicationName(u"zelt"_s);
     app.setWindowIcon(QIcon(u":/forms/images/mainicon.png"_s));

@@ -7,11 +7,6 @@
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    ignoreFileSizeLimitSignal();
-}
-
-void Application::ignoreFileSizeLimitSignal()
-{
     // Past a file-size limit (ulimit -f) a write then fails and is reported, instead of killing the program
     // in the middle of a copy.
     std::signal(SIGXFSZ, SIG_IGN);

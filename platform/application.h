@@ -6,7 +6,8 @@
 #include <type_traits>
 #include <utility>
 
-// The application object: an exception that no handler caught ends only the action that raised it.
+// The application object: an exception that no handler caught ends only the action that raised it, and a
+// write past the file-size limit fails with an error instead of ending the process.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -18,9 +19,6 @@ public:
 
     // The default error box: the exception's own message in a critical box.
     static void showException(const std::exception& error);
-
-    // A write past the file-size limit fails with an error instead of ending the process.
-    static void ignoreFileSizeLimitSignal();
 };
 
 // Runs one user action; an exception it raises is shown in the default error box and goes no further,
