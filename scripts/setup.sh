@@ -7,8 +7,8 @@ ZELT_PACKAGES=(
     libbenchmark-dev libsqlite3-dev
 )
 
-# What CI needs besides: the second compiler and the formatter.
-ZELT_CI_PACKAGES=(clang clang-format)
+# What CI needs besides: the second compiler and the formatter, at the version the code is laid out by.
+ZELT_CI_PACKAGES=(clang-14 clang-format-14)
 
 # Installs the given packages that are missing; the build's own when none are given.
 zelt_install_packages() {
