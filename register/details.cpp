@@ -11,13 +11,10 @@
 #include "platform/messagebox.h"
 #include "platform/query.h"
 
-#include <QSqlField>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString goneMessage = u"Nie zapisano zmian: tego przedmiotu nie ma już w bazie danych."_s;
 const QString changedMessage = u"Nie zapisano zmian: ten przedmiot został w międzyczasie zmieniony."_s;
 
 // The save's parameter of the serial number.
@@ -47,12 +44,13 @@ QVariant columnValue(const QSqlRecord& row, const QString& column)
 // change saved meanwhile by another copy of the program is never undone.
 QString updateSql()
 {
-    QString sql = u"UPDATE tvr_data SET nazwa = :nazwa, opis = :opis, numer_ident = :serial, marka = :marka, "
-                  "model = :model, rozmiar = :rozmiar, kolor = :kolor, imei_1 = :imei1, imei_2 = :imei2, "
-                  "mac_1 = :mac1, mac_2 = :mac2, mac_3 = :mac3, rodzaj_id = :rodzaj_id WHERE id = :id"_s;
-    for (const ItemText& column : savedColumns)
-        sql += u" AND "_s + column.column.toString() + u" IS :was_"_s + column.param.toString();
-    return sql;
+    QStringList set;
+    QString unchanged;
+    for (const ItemText& column : savedColumns) {
+        set.append(column.column.toString() + u" = :"_s + column.param.toString());
+        unchanged += u" AND "_s + column.column.toString() + u" IS :was_"_s + column.param.toString();
+    }
+    return u"UPDATE tvr_data SET "_s + set.join(u", "_s) + u" WHERE id = :id"_s + unchanged;
 }
 
 } // namespace
@@ -131,7 +129,7 @@ void TForm1::Button2Click()
 
     try {
         if (!m_shown->row)
-            throw DatabaseError(goneMessage);
+            throw DatabaseError(itemGoneMessage);
         // An item whose kind the user left alone keeps it, also when the kind list lacks its name.
         const qint64 kind = m_kindTouched ? GetRodzajId(chosenKindName(ui->ComboBox1)) : m_shown->kindId();
 
@@ -146,7 +144,7 @@ void TForm1::Button2Click()
                                    columnValue(*m_shown->row, column.column.toString()));
         ZQueryUpdate->execSql();
         if (ZQueryUpdate->rowsAffected() == 0)
-            throw DatabaseError(itemStored(id) ? changedMessage : goneMessage);
+            throw DatabaseError(itemStored(id) ? changedMessage : itemGoneMessage);
     } catch (...) {
         // Nothing was written: the typed texts stay, editable, for another try.
         ui->ECSwitch1->setChecked(true);

@@ -43,7 +43,7 @@ void TImageShowForm::Init(qint64 dataId, int imageOrder)
 
 void TImageShowForm::ShowImage()
 {
-    const QString placeholder = pathIn(FotoDir, u"nofo.png"_s);
+    const QString placeholder = noPhotoPath();
     const QString folder = pathIn(FotoDir, QString::number(FDataId));
     ui->RxLabel1->setText(Form1->ZQuery1->fieldAsString(u"nazwa"_s));
     ui->GroupBox1->setTitle(u"Zdjęcie nr: "_s + QString::number(FImageOrder));

@@ -7,6 +7,7 @@ using namespace Qt::StringLiterals;
 
 const QString itemListSql = u"SELECT * FROM tvr_data"_s;
 const QString itemSearchSql = u"SELECT * FROM tvr_data WHERE nazwa LIKE :wzorzec OR numer_ident LIKE :wzorzec"_s;
+const QString itemGoneMessage = u"Nie zapisano zmian: tego przedmiotu nie ma już w bazie danych."_s;
 
 void setFieldText(QLineEdit* edit, const QString& text)
 {

@@ -16,6 +16,9 @@ class QWidget;
 extern const QString itemListSql;
 extern const QString itemSearchSql;
 
+// What a write onto an item that another copy of the program deleted meanwhile says.
+extern const QString itemGoneMessage;
+
 // One of an item's twelve texts: the column it is stored in and the parameter the statements bind it to.
 // The serial number's parameter is named by each statement itself.
 struct ItemText

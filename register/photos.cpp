@@ -5,6 +5,7 @@
 #include "ui_main.h"
 
 #include "imageshow.h"
+#include "items.h"
 
 #include "platform/database.h"
 #include "platform/filedialog.h"
@@ -26,6 +27,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString emptyMark = u"nofo.png"_s;
+
+// The placeholder at the size of the slots it fills.
+QImage placeholderPicture(QSize size)
+{
+    return pictureCache().fitted(noPhotoPath(), size);
+}
 
 bool isEmptyMark(const QString& hint)
 {
@@ -155,7 +162,7 @@ void TForm1::WypelnijZdjecia()
     const qint64 id = ZQuery1->fieldAsInteger(u"id"_s);
     const QString folder = itemFolder(id);
     const QSize size = boxes[0]->decodeSize();
-    const QImage placeholder = pictureCache().fitted(pathIn(FotoDir, emptyMark), size);
+    const QImage placeholder = placeholderPicture(size);
     showEmptySlots(placeholder);
 
     const QString saved = ZQuery2->sql();
@@ -212,7 +219,7 @@ void TForm1::forgetShownPhotos()
     // A placeholder that cannot be read leaves the slots blank; they still count as empty.
     QImage placeholder;
     try {
-        placeholder = pictureCache().fitted(pathIn(FotoDir, emptyMark), thumbnails()[0]->decodeSize());
+        placeholder = placeholderPicture(thumbnails()[0]->decodeSize());
     } catch (const PictureError&) {
     }
     showEmptySlots(placeholder);
@@ -306,13 +313,12 @@ bool TForm1::writePhotoRow(qint64 id, int slot, const QString& name, bool replac
     ZQueryUpdate->close();
     ZQueryUpdate->clearParams();
     ZQueryUpdate->setParam(u"data_id"_s, id);
-    ZQueryUpdate->setParam(u"item"_s, id);
     ZQueryUpdate->setParam(u"filename"_s, name);
     ZQueryUpdate->setParam(u"imageorder"_s, slot);
     bool written = false;
     if (replacing) {
         ZQueryUpdate->setSql(u"UPDATE tvr_images SET filename = :filename WHERE data_id = :data_id AND "
-                             "image_order = :imageorder AND EXISTS (SELECT 1 FROM tvr_data WHERE id = :item)"_s);
+                             "image_order = :imageorder AND EXISTS (SELECT 1 FROM tvr_data WHERE id = :data_id)"_s);
         ZQueryUpdate->execSql();
         written = ZQueryUpdate->rowsAffected() > 0;
     }
@@ -320,7 +326,7 @@ bool TForm1::writePhotoRow(qint64 id, int slot, const QString& name, bool replac
     if (!written) {
         ZQueryUpdate->close();
         ZQueryUpdate->setSql(u"INSERT INTO tvr_images (data_id, filename, image_order) SELECT :data_id, :filename, "
-                             ":imageorder WHERE EXISTS (SELECT 1 FROM tvr_data WHERE id = :item)"_s);
+                             ":imageorder WHERE EXISTS (SELECT 1 FROM tvr_data WHERE id = :data_id)"_s);
         ZQueryUpdate->execSql();
         written = ZQueryUpdate->rowsAffected() > 0;
     }
@@ -399,7 +405,7 @@ void TForm1::changePhoto(bool replacing)
     }
     // Reported as the item save reports it; the copy and its folder go as this leaves.
     if (!itemThere)
-        throw DatabaseError(u"Nie zapisano zmian: tego przedmiotu nie ma już w bazie danych."_s);
+        throw DatabaseError(itemGoneMessage);
     copy.keep();
 
     pictureCache().forget(target.path);
@@ -421,7 +427,7 @@ void TForm1::MenuItem11Click()
     const int slot = popupSlot();
     if (!box || slot == 0 || noCurrentItem())
         return;
-    const QImage placeholder = pictureCache().fitted(pathIn(FotoDir, emptyMark), box->decodeSize());
+    const QImage placeholder = placeholderPicture(box->decodeSize());
     const QString old = box->hint();
     const qint64 id = ZQuery1->fieldAsInteger(u"id"_s);
     const QString folder = prepareItemFolder(id);

@@ -23,7 +23,7 @@ void TForm1::FormCreate()
         QDir().mkdir(DataDir); // a failure shows up in the log lines below
 
     FotoDir = DataDir + u"/foto"_s;
-    const QString noPhoto = pathIn(FotoDir, u"nofo.png"_s);
+    const QString noPhoto = noPhotoPath();
     if (!QFileInfo(FotoDir).isDir()) {
         QDir().mkdir(FotoDir);
         GenerateNoPhotoImage(noPhoto, 1024, 682);

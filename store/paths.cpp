@@ -35,3 +35,8 @@ QString logFilePath()
 {
     return pathIn(DataDir, QStringLiteral("zelt.log"));
 }
+
+QString noPhotoPath()
+{
+    return pathIn(FotoDir, QStringLiteral("nofo.png"));
+}

@@ -15,3 +15,6 @@ QString pathIn(const QString& folder, const QString& fileName);
 
 // DataDir/zelt.log, where every line of the log goes.
 QString logFilePath();
+
+// FotoDir/nofo.png, the placeholder that empty photo slots show.
+QString noPhotoPath();
