@@ -3,7 +3,6 @@
 #include "genphotos.h"
 
 #include "ui_ImageShow.h"
-#include "ui_main.h"
 
 #include "platform/application.h"
 #include "platform/imagebox.h"
@@ -123,13 +122,6 @@ int rowOfItem(const TForm1& form, qint64 id)
     return -1;
 }
 
-std::array<ImageBox*, 12> thumbnailsOf(const TForm1& form)
-{
-    const Ui::TForm1& ui = *form.ui;
-    return {ui.Image2, ui.Image3, ui.Image4,  ui.Image5,  ui.Image6,  ui.Image7,
-            ui.Image8, ui.Image9, ui.Image10, ui.Image11, ui.Image12, ui.Image13};
-}
-
 bool upright(const QImage& image, const benchdata::Photo& photo)
 {
     const QSize shown = photo.turn.testFlag(QImageIOHandler::TransformationRotate90) ? photo.stored.transposed()
@@ -143,7 +135,7 @@ QString slotsShowing(const TForm1& form, const QList<benchdata::Photo>& photos, 
 {
     if (const QString box = takeBoxText(); !box.isEmpty())
         return u"message box: "_s + box;
-    const std::array<ImageBox*, 12> boxes = thumbnailsOf(form);
+    const std::array<ImageBox*, 12> boxes = form.thumbnails();
     int right = 0;
     for (qsizetype i = 0; i < photos.size(); ++i) {
         const ImageBox* box = boxes[static_cast<std::size_t>(i)];
@@ -200,7 +192,7 @@ void firstMove(benchmark::State& state, qint64 item, const QList<benchdata::Phot
     if (!window.form)
         return;
     Query* list = window.form->ZQuery1.get();
-    const QSize size = thumbnailsOf(*window.form)[0]->decodeSize();
+    const QSize size = window.form->thumbnails()[0]->decodeSize();
     double moveMs = 0;
     double decodeMs = 0;
     int turnedRight = 0;
@@ -274,7 +266,7 @@ void BM_PhotoMove_Back(benchmark::State& state)
         return;
     Query* list = window.form->ZQuery1.get();
     list->setCurrentRow(window.photoRow);
-    const QSize size = thumbnailsOf(*window.form)[0]->decodeSize();
+    const QSize size = window.form->thumbnails()[0]->decodeSize();
     double totalMs = 0;
     double fillMs = 0;
     double poolMs = 0;
@@ -361,8 +353,8 @@ void BM_ViewerFirstPicture(benchmark::State& state, ViewerCase shown)
     const PhotoWindow window = startPhotoWindow(state, shown.item);
     if (!window.form)
         return;
-    // The viewer reads through the main window, which the program's main() makes Form1; the window's
-    // destructor clears it again.
+    // The viewer reads through the main window, which the program's main() makes Form1; the reference
+    // clears itself when the window goes.
     Form1 = window.form.get();
     window.form->ZQuery1->setCurrentRow(window.photoRow);
     if (const QString box = takeBoxText(); !box.isEmpty()) {

@@ -96,12 +96,10 @@ void TEditRodzaje::addKind()
 {
     if (!ui->RxDBGrid1->writePendingRow())
         return;
-    DodajRodzaj = new TDodajRodzaj(this);
-    const auto freeDialog = qScopeGuard([] {
-        delete DodajRodzaj;
-        DodajRodzaj = nullptr;
-    });
-    if (DodajRodzaj->exec() != QDialog::Accepted)
+    // The global names the dialog while it lives; it clears itself when the dialog goes.
+    const std::unique_ptr<TDodajRodzaj> dialog(new TDodajRodzaj(this));
+    DodajRodzaj = dialog.get();
+    if (dialog->exec() != QDialog::Accepted)
         return;
     // The grid follows only the finished list.
     ui->RxDBGrid1->setUpdatesEnabled(false);
@@ -121,13 +119,10 @@ void TEditRodzaje::MenuItem2Click()
         MessageBox::message(this, u"Brak zaznaczonego rekordu."_s);
         return;
     }
-    ZmienRodzaj = new TZmienRodzaj(this);
-    const auto freeDialog = qScopeGuard([] {
-        delete ZmienRodzaj;
-        ZmienRodzaj = nullptr;
-    });
-    ZmienRodzaj->FDataSet = dataSet;
-    if (ZmienRodzaj->exec() != QDialog::Accepted)
+    const std::unique_ptr<TZmienRodzaj> dialog(new TZmienRodzaj(this));
+    ZmienRodzaj = dialog.get();
+    dialog->FDataSet = dataSet;
+    if (dialog->exec() != QDialog::Accepted)
         return;
     const int recNo = ZQuery1->recNo();
     ZQuery1->close();

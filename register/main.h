@@ -48,6 +48,9 @@ public:
     bool startupFailed() const { return !m_startupFailure.isEmpty(); }
     const QString& startupFailure() const { return m_startupFailure; }
 
+    // The twelve photo slots, in their order.
+    std::array<ImageBox*, 12> thumbnails() const;
+
 public slots:
     void FormCreate();
     void Edit1Change();
@@ -101,7 +104,6 @@ private:
         QString path;
         bool copy;
     };
-    std::array<ImageBox*, 12> thumbnails() const;
     ImageBox* popupThumbnail() const;
     int popupSlot() const;
     // On an empty list: says so and gives true, for the actions that need a current item.
