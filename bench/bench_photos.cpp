@@ -425,43 +425,35 @@ BENCHMARK_CAPTURE(BM_ViewerFirstPicture, 200mp, ViewerCase{photo200Item, 1, &pho
 // after the other, each a row move that fills its twelve slots, and prints its figures.
 int bench::runPhotoProbe(int argc, char** argv)
 {
-    Application app(argc, argv);
-    app.setApplicationName(u"zelt"_s);
-    MessageBox::startRecording();
-    QString error;
-    std::unique_ptr<TForm1> form = startMainWindow(&error);
-    if (!form) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    const ProcessMemory before = ownMemory();
-    const QList<benchdata::Photo> photos = benchdata::twelvePhotos();
-    ProcessMemory half;
-    const auto start = Clock::now();
-    for (int i = 0; i < photoItemCount; ++i) {
-        if (i == photoItemCount / 2)
-            half = ownMemory(); // whether the figure still climbs once the cache is full
-        const int row = rowOfItem(*form, photoItem + i);
-        if (row < 0) {
-            std::fprintf(stderr, "item %lld is not in the list\n", static_cast<long long>(photoItem + i));
-            return 1;
+    return runProbe(argc, argv, [](TForm1& form, double) {
+        const ProcessMemory before = ownMemory();
+        const QList<benchdata::Photo> photos = benchdata::twelvePhotos();
+        ProcessMemory half;
+        const auto start = Clock::now();
+        for (int i = 0; i < photoItemCount; ++i) {
+            if (i == photoItemCount / 2)
+                half = ownMemory(); // whether the figure still climbs once the cache is full
+            const int row = rowOfItem(form, photoItem + i);
+            if (row < 0) {
+                std::fprintf(stderr, "item %lld is not in the list\n", static_cast<long long>(photoItem + i));
+                return 1;
+            }
+            form.ZQuery1->setCurrentRow(row);
+            if (const QString wrong = slotsShowing(form, photos); !wrong.isEmpty()) {
+                std::fprintf(stderr, "item %lld: %s\n", static_cast<long long>(photoItem + i), qPrintable(wrong));
+                return 1;
+            }
         }
-        form->ZQuery1->setCurrentRow(row);
-        if (const QString wrong = slotsShowing(*form, photos); !wrong.isEmpty()) {
-            std::fprintf(stderr, "item %lld: %s\n", static_cast<long long>(photoItem + i), qPrintable(wrong));
-            return 1;
-        }
-    }
-    const double ms = msBetween(start, Clock::now());
-    // What the window holds afterwards, with its pending repaints done.
-    QCoreApplication::processEvents();
-    const ProcessMemory after = ownMemory();
-    std::printf("visit_ms=%.3f rss_kb=%lld peak_kb=%lld startup_rss_kb=%lld half_rss_kb=%lld cache_kb=%lld "
-                "items=%d\n",
-                ms / photoItemCount, after.rssKb, after.peakKb, before.rssKb, half.rssKb,
-                static_cast<long long>(pictureCache().bytes() / 1024), photoItemCount);
-    std::fflush(stdout);
-    return 0;
+        const double ms = msBetween(start, Clock::now());
+        // What the window holds afterwards, with its pending repaints done.
+        QCoreApplication::processEvents();
+        const ProcessMemory after = ownMemory();
+        std::printf("visit_ms=%.3f rss_kb=%lld peak_kb=%lld startup_rss_kb=%lld half_rss_kb=%lld cache_kb=%lld "
+                    "items=%d\n",
+                    ms / photoItemCount, after.rssKb, after.peakKb, before.rssKb, half.rssKb,
+                    static_cast<long long>(pictureCache().bytes() / 1024), photoItemCount);
+        return 0;
+    });
 }
 
 namespace {
@@ -478,20 +470,12 @@ void BM_ResidentMemoryAfterPhotos(benchmark::State& state)
     long long cacheKb = 0;
     int items = 0;
     for (auto _ : state) {
-        QProcess probe;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_s, benchHome);
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        probe.setProcessEnvironment(environment);
-        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        probe.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromUtf8(photoProbeFlag.data(), photoProbeFlag.size())});
-        if (!probe.waitForFinished(600'000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+        const std::optional<QByteArray> output = runProbeProcess(photoProbeFlag, 600'000);
+        if (!output) {
             state.SkipWithError("the photo probe failed");
             return;
         }
-        const QByteArray output = probe.readAllStandardOutput();
-        if (std::sscanf(output.constData(),
+        if (std::sscanf(output->constData(),
                         "visit_ms=%lf rss_kb=%lld peak_kb=%lld startup_rss_kb=%lld half_rss_kb=%lld cache_kb=%lld "
                         "items=%d",
                         &visitMs, &rssKb, &peakKb, &startupKb, &halfKb, &cacheKb, &items)

@@ -53,21 +53,12 @@ BENCHMARK(BM_StartupToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecon
 // left behind: starts the window on the prepared home and prints its figures.
 int bench::runStartupProbe(int argc, char** argv)
 {
-    Application app(argc, argv);
-    app.setApplicationName(u"zelt"_s);
-    MessageBox::startRecording();
-    QString error;
-    double ms = 0;
-    std::unique_ptr<TForm1> form = startMainWindow(&error, &ms);
-    if (!form) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    const ProcessMemory memory = ownMemory();
-    std::printf("startup_ms=%.3f rss_kb=%lld peak_kb=%lld rows=%d\n", ms, memory.rssKb, memory.peakKb,
-                form->ZQuery1->rowCount());
-    std::fflush(stdout);
-    return 0;
+    return runProbe(argc, argv, [](TForm1& form, double ms) {
+        const ProcessMemory memory = ownMemory();
+        std::printf("startup_ms=%.3f rss_kb=%lld peak_kb=%lld rows=%d\n", ms, memory.rssKb, memory.peakKb,
+                    form.ZQuery1->rowCount());
+        return 0;
+    });
 }
 
 namespace {
@@ -81,21 +72,14 @@ void BM_ResidentMemoryAfterStartup(benchmark::State& state)
     double startupMs = 0;
     int rows = 0;
     for (auto _ : state) {
-        QProcess probe;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_s, benchHome);
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        probe.setProcessEnvironment(environment);
-        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        probe.start(QCoreApplication::applicationFilePath(), {QString::fromUtf8(probeFlag.data(), probeFlag.size())});
-        if (!probe.waitForFinished(60'000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+        const std::optional<QByteArray> output = runProbeProcess(probeFlag, 60'000);
+        if (!output) {
             state.SkipWithError("the start-up probe failed");
             return;
         }
         long long rssKb = 0;
         long long peakKb = 0;
-        const QByteArray output = probe.readAllStandardOutput();
-        if (std::sscanf(output.constData(), "startup_ms=%lf rss_kb=%lld peak_kb=%lld rows=%d", &startupMs, &rssKb,
+        if (std::sscanf(output->constData(), "startup_ms=%lf rss_kb=%lld peak_kb=%lld rows=%d", &startupMs, &rssKb,
                         &peakKb, &rows)
             != 4) {
             state.SkipWithError("the start-up probe printed nothing usable");

@@ -10,6 +10,7 @@
 #include "store/paths.h"
 
 #include <QDir>
+#include <QProcess>
 
 #include <cstdio>
 #include <exception>
@@ -206,6 +207,37 @@ ProcessMemory ownMemory()
         std::fclose(status);
     }
     return memory;
+}
+
+int runProbe(int argc, char** argv, const std::function<int(TForm1&, double)>& measure)
+{
+    Application app(argc, argv);
+    app.setApplicationName(u"zelt"_s);
+    MessageBox::startRecording();
+    QString error;
+    double ms = 0;
+    std::unique_ptr<TForm1> form = startMainWindow(&error, &ms);
+    if (!form) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const int status = measure(*form, ms);
+    std::fflush(stdout);
+    return status;
+}
+
+std::optional<QByteArray> runProbeProcess(std::string_view flag, int timeoutMs)
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, benchHome);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    probe.setProcessEnvironment(environment);
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(QCoreApplication::applicationFilePath(), {QString::fromUtf8(flag.data(), qsizetype(flag.size()))});
+    if (!probe.waitForFinished(timeoutMs) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return std::nullopt;
+    return probe.readAllStandardOutput();
 }
 
 } // namespace bench

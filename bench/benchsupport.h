@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -217,5 +219,12 @@ ProcessMemory ownMemory();
 // Run as child processes, so that the memory is theirs alone and not what earlier benchmarks left behind.
 int runStartupProbe(int argc, char** argv);
 int runPhotoProbe(int argc, char** argv);
+
+// The child's side: the application and the main window on the prepared home, then measure(form, start-up
+// ms), whose value is the process's exit code; 1 when the window does not start.
+int runProbe(int argc, char** argv, const std::function<int(TForm1&, double)>& measure);
+// The parent's side: runs this executable with the flag on the prepared home and gives what it printed;
+// none when it did not end well within the time.
+std::optional<QByteArray> runProbeProcess(std::string_view flag, int timeoutMs);
 
 } // namespace bench
