@@ -75,18 +75,6 @@ QPair<quint64, quint64> identity(const QString& path)
     return {quint64(status.st_dev), quint64(status.st_ino)};
 }
 
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every entry of a folder, hidden ones, links and pipes included; none when it is missing.
-QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // Lowers the file-size limit of the whole test process for as long as it lives.
 class FileSizeLimit
 {
@@ -314,10 +302,7 @@ void TestPhotos::fill()
     QFETCH(QString, error);
 
     writePicture(inFolder(u"NoFo.PNG"_s), {10, 10}, Qt::blue);
-    QFile broken(inFolder(u"broken.png"_s));
-    QVERIFY(broken.open(QIODevice::WriteOnly));
-    broken.write("not a picture");
-    broken.close();
+    writeFile(inFolder(u"broken.png"_s), "not a picture");
     for (const PhotoRow& row : photoRows)
         addRow(row.filename, row.slot);
     addRow(u"blue.png"_s, 1, 2); // another item's row changes nothing here
@@ -552,11 +537,8 @@ void TestPhotos::pickedFileIsTheDestination()
     addRow(u"red.png"_s, 1);
     refill();
     const QString picked = after.first().section(u'@', 0, 0);
-    const QByteArray content = [&] {
-        QFile file(inFolder(picked));
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }();
+    const QByteArray content = fileBytes(inFolder(picked));
+    QVERIFY(!content.isEmpty());
     openMenuOn(slot);
     FileDialog::setNextFileName(inFolder(picked));
     choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
@@ -564,9 +546,7 @@ void TestPhotos::pickedFileIsTheDestination()
     QCOMPARE(FileDialog::takeShown().size(), 1);
     QVERIFY(MessageBox::takeShown().isEmpty());
     QCOMPARE(rows(), after);
-    QFile file(inFolder(picked));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), content); // whole, never copied onto itself
+    QCOMPARE(fileBytes(inFolder(picked)), content); // whole, never copied onto itself
     QVERIFY(!folderFiles().join(u' ').contains(u".tmp"_s));
 }
 
@@ -596,10 +576,7 @@ void TestPhotos::nameAnotherSlotUses()
         QVERIFY(QFile::remove(inFolder(u"red.png"_s)));
     writePicture(inFolder(u"red (3).png"_s), {5, 5}, Qt::black); // taken by a file: "(2)" is the first free
     refill();
-    const QByteArray firstBefore = [&] {
-        QFile file(inFolder(u"red.png"_s));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    const QByteArray firstBefore = fileBytes(inFolder(u"red.png"_s));
 
     openMenuOn(2);
     FileDialog::setNextFileName(outside(picked));
@@ -611,8 +588,7 @@ void TestPhotos::nameAnotherSlotUses()
     QCOMPARE(slotBox(2)->hint(), stored);
     QVERIFY(QFileInfo(inFolder(stored)).isFile());
     // The other slot's photo is the same as before.
-    QFile first(inFolder(u"red.png"_s));
-    QCOMPARE(first.open(QIODevice::ReadOnly) ? first.readAll() : QByteArray(), firstBefore);
+    QCOMPARE(fileBytes(inFolder(u"red.png"_s)), firstBefore);
     openMenuOn(2);
     QVERIFY(m_fixture.form()->ui->MenuItem11->isEnabled()); // never counted as an empty slot
 }
@@ -641,12 +617,9 @@ void TestPhotos::notAPicture()
 
     QString path = outside(u"zdjecie.jpg"_s);
     switch (Picked(picked)) {
-    case Picked::File: {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+    case Picked::File:
+        writeFile(path, content);
         break;
-    }
     case Picked::Pipe:
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
         break;
@@ -670,7 +643,7 @@ void TestPhotos::notAPicture()
     }
     QCOMPARE(FileDialog::takeShown().size(), 2);
     QCOMPARE(rows(), QStringList{u"red.png@1"_s});
-    QCOMPARE(entriesOf(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
+    QCOMPARE(entries(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
     QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
     QCOMPARE(slotBox(2)->hint(), u"nofo.png"_s);
 }
@@ -720,9 +693,7 @@ void TestPhotos::failedCopy()
     QFETCH(bool, replacing);
 
     // Item 2's folder cannot be made: a file stands in its place.
-    QFile blocker(m_fixture.home().fotoDir() + u"/2"_s);
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    writeFile(m_fixture.home().fotoDir() + u"/2"_s, {});
     addRow(u"red.png"_s, 1, 2);
     m_fixture.form()->ZQuery1->setCurrentRow(1);
     slotBox(1)->setHint(u"red.png"_s); // as if its file were shown
@@ -813,7 +784,7 @@ void TestPhotos::takenName()
     else
         QVERIFY(QFile::copy(outside(u"yellow.png"_s), taken));
     const QPair<quint64, quint64> takenBefore = identity(taken);
-    const QByteArray takenBytes = standing.endsWith(u"file"_s) ? contentOf(taken) : QByteArray();
+    const QByteArray takenBytes = standing.endsWith(u"file"_s) ? fileBytes(taken) : QByteArray();
     addRow(u"red.png"_s, 1);
     refill();
 
@@ -828,13 +799,13 @@ void TestPhotos::takenName()
     QCOMPARE(rows(), after);
     QCOMPARE(slotBox(slot)->hint(), stored);
     QCOMPARE(shown(slot), QColor(Qt::yellow).name());
-    QCOMPARE(contentOf(inFolder(stored)), contentOf(outside(u"yellow.png"_s)));
+    QCOMPARE(fileBytes(inFolder(stored)), fileBytes(outside(u"yellow.png"_s)));
     // What stood there is the same entry as before, never replaced nor copied onto.
     QCOMPARE(identity(taken), takenBefore);
     if (standing.endsWith(u"file"_s))
-        QCOMPARE(contentOf(taken), takenBytes);
+        QCOMPARE(fileBytes(taken), takenBytes);
     QCOMPARE(QFileInfo::exists(inFolder(u"red.png"_s)), !replacing);
-    QVERIFY(entriesOf(folder()).filter(u".tmp"_s).isEmpty());
+    QVERIFY(entries(folder()).filter(u".tmp"_s).isEmpty());
     refill(); // what is stored shows the same
     QCOMPARE(slotBox(slot)->hint(), stored);
     QCOMPARE(shown(slot), QColor(Qt::yellow).name());
@@ -877,7 +848,7 @@ void TestPhotos::samePictureTwice()
     // One file for both slots: the second pick copied nothing.
     QCOMPARE(folderFiles(), files);
     QCOMPARE(identity(inFolder(stored)), first);
-    QCOMPARE(contentOf(inFolder(stored)), contentOf(outside(picked)));
+    QCOMPARE(fileBytes(inFolder(stored)), fileBytes(outside(picked)));
 }
 
 void TestPhotos::failedMove_data()
@@ -900,7 +871,7 @@ void TestPhotos::failedMove()
     refill();
     m_fixture.form()->ZQuery1->setCurrentRow(int(item - 1));
     const QStringList rowsBefore = rows(item);
-    const QStringList entriesBefore = entriesOf(itemFolder);
+    const QStringList entriesBefore = entries(itemFolder);
     const QStringList hintsBefore = hints();
     const int slot = replacing ? 1 : 2;
     const QString shownBefore = shown(slot);
@@ -916,7 +887,7 @@ void TestPhotos::failedMove()
     QCOMPARE(boxes[0].text, u"Nie udało się skopiować pliku"_s);
     QCOMPARE(boxes[0].icon, MessageBox::NoIcon);
     QCOMPARE(rows(item), rowsBefore);
-    QCOMPARE(entriesOf(itemFolder), entriesBefore); // the temporary copy is gone too
+    QCOMPARE(entries(itemFolder), entriesBefore); // the temporary copy is gone too
     QCOMPARE(QFileInfo(itemFolder).isDir(), item == 1);
     QCOMPARE(hints(), hintsBefore);
     QCOMPARE(shown(slot), shownBefore);
@@ -972,7 +943,7 @@ void TestPhotos::failedRow()
     QCOMPARE(boxes[0].icon, MessageBox::NoIcon);
     QCOMPARE(rows(), rowsBefore);
     // No new file, no temporary one, and the old photo is still there.
-    QCOMPARE(entriesOf(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
+    QCOMPARE(entries(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
     QCOMPARE(hints(), hintsBefore);
     QCOMPARE(shown(slot), shownBefore);
 }
@@ -1018,7 +989,7 @@ void TestPhotos::itemDeletedMeanwhile()
     }
     m_fixture.db().exec(u"DELETE FROM tvr_data WHERE id = ?"_s, {2});
     const QStringList rowsBefore = rows(2);
-    const QStringList entriesBefore = entriesOf(itemFolder);
+    const QStringList entriesBefore = entries(itemFolder);
 
     openMenuOn(slot);
     FileDialog::setNextFileName(outside(u"yellow.png"_s));
@@ -1030,7 +1001,7 @@ void TestPhotos::itemDeletedMeanwhile()
     QCOMPARE(boxes[0].text, u"Nie zapisano zmian: tego przedmiotu nie ma już w bazie danych."_s);
     QCOMPARE(boxes[0].icon, MessageBox::Critical);
     QCOMPARE(rows(2), rowsBefore);
-    QCOMPARE(entriesOf(itemFolder), entriesBefore);
+    QCOMPARE(entries(itemFolder), entriesBefore);
     QCOMPARE(QFileInfo(itemFolder).isDir(), folderAfter);
     QCOMPARE(hints(), hintsBefore);
     QCOMPARE(shown(slot), shownBefore);
@@ -1067,7 +1038,7 @@ void TestPhotos::fileSizeLimit()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, u"Nie udało się skopiować pliku"_s);
     QCOMPARE(rows(), QStringList{u"red.png@1"_s});
-    QCOMPARE(entriesOf(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
+    QCOMPARE(entries(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
     QCOMPARE(slotBox(2)->hint(), u"nofo.png"_s);
 }
 

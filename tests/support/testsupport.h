@@ -48,6 +48,13 @@ private:
 QStringList readLines(const QString& path);
 // The message part of each log line, after "yyyy-mm-dd hh:nn:ss | ".
 QStringList logMessages(const QString& path);
+// A file's bytes; none when it is missing or cannot be read.
+QByteArray fileBytes(const QString& path);
+// Writes a file whole, in place of what it held; stops the test program when it cannot, as writePicture does.
+void writeFile(const QString& path, const QByteArray& bytes);
+// Every entry of a folder by name, hidden ones, links and pipes included: any leftover shows; none when the
+// folder is missing.
+QStringList entries(const QString& folder);
 
 // A connection of the test's own to a database file, beside the program's two.
 class SideConnection
