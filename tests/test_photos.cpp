@@ -172,6 +172,8 @@ private:
     void refill();
     void openMenuOn(int slot);
     void choose(QAction* entry);
+    // Dodaj (or Zmień when replacing) on the slot, with the file answered in the file dialog, which shows once.
+    void pick(int slot, bool replacing, const QString& file);
     QString outside(const QString& name) const { return m_picturesDir->path() + u'/' + name; }
 
     RegisterFixture m_fixture;
@@ -258,6 +260,14 @@ void TestPhotos::choose(QAction* entry)
 {
     QVERIFY(entry->isEnabled());
     entry->trigger();
+}
+
+void TestPhotos::pick(int slot, bool replacing, const QString& file)
+{
+    openMenuOn(slot);
+    FileDialog::setNextFileName(file);
+    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
+    QCOMPARE(FileDialog::takeShown().size(), 1);
 }
 
 void TestPhotos::fill_data()
@@ -390,11 +400,8 @@ void TestPhotos::addPhoto()
 {
     addRow(u"gone.png"_s, 3); // a row whose file is missing: the slot looks empty
     refill();
-    openMenuOn(3);
-    FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(m_fixture.form()->ui->MenuItem6);
+    pick(3, false, outside(u"yellow.png"_s));
 
-    QCOMPARE(FileDialog::takeShown().size(), 1);
     QCOMPARE(rows(), (QStringList{u"gone.png@3"_s, u"yellow.png@3"_s}));
     QCOMPARE(folderFiles(), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s, u"yellow.png"_s}));
     QVERIFY(QFileInfo(outside(u"yellow.png"_s)).isFile()); // the picked file stays
@@ -420,10 +427,7 @@ void TestPhotos::cancelChangesNothing()
     addRow(u"red.png"_s, 1);
     refill();
     const QStringList before = hints();
-    openMenuOn(slot);
-    FileDialog::setNextFileName(QString());
-    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
-    QCOMPARE(FileDialog::takeShown().size(), 1);
+    pick(slot, replacing, QString());
     QCOMPARE(hints(), before);
     QCOMPARE(rows(), QStringList{u"red.png@1"_s});
     QCOMPARE(folderFiles(), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
@@ -468,11 +472,8 @@ void TestPhotos::replacePhoto()
     for (const QString& row : before)
         addRow(row.section(u'@', 0, 0), row.section(u'@', 1).toInt());
     refill();
-    openMenuOn(1);
-    FileDialog::setNextFileName(outside(picked));
-    choose(m_fixture.form()->ui->MenuItem7);
+    pick(1, true, outside(picked));
 
-    QCOMPARE(FileDialog::takeShown().size(), 1);
     QVERIFY(MessageBox::takeShown().isEmpty());
     QCOMPARE(rows(), after);
     QCOMPARE(folderFiles(), files);
@@ -539,11 +540,8 @@ void TestPhotos::pickedFileIsTheDestination()
     const QString picked = after.first().section(u'@', 0, 0);
     const QByteArray content = fileBytes(inFolder(picked));
     QVERIFY(!content.isEmpty());
-    openMenuOn(slot);
-    FileDialog::setNextFileName(inFolder(picked));
-    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
+    pick(slot, replacing, inFolder(picked));
 
-    QCOMPARE(FileDialog::takeShown().size(), 1);
     QVERIFY(MessageBox::takeShown().isEmpty());
     QCOMPARE(rows(), after);
     QCOMPARE(fileBytes(inFolder(picked)), content); // whole, never copied onto itself
@@ -578,11 +576,8 @@ void TestPhotos::nameAnotherSlotUses()
     refill();
     const QByteArray firstBefore = fileBytes(inFolder(u"red.png"_s));
 
-    openMenuOn(2);
-    FileDialog::setNextFileName(outside(picked));
-    choose(m_fixture.form()->ui->MenuItem6);
+    pick(2, false, outside(picked));
 
-    QCOMPARE(FileDialog::takeShown().size(), 1);
     QVERIFY(MessageBox::takeShown().isEmpty());
     QCOMPARE(rows(), (QStringList{u"red.png@1"_s, stored + u"@2"_s}));
     QCOMPARE(slotBox(2)->hint(), stored);
@@ -633,15 +628,12 @@ void TestPhotos::notAPicture()
     addRow(u"red.png"_s, 1);
     refill();
     for (const bool replacing : {false, true}) {
-        openMenuOn(replacing ? 1 : 2);
-        FileDialog::setNextFileName(path);
-        choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
+        pick(replacing ? 1 : 2, replacing, path);
         const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].icon, MessageBox::Critical);
         QVERIFY2(boxes[0].text.startsWith(u"Nie można odczytać obrazu \""_s + path + u'"'), qPrintable(boxes[0].text));
     }
-    QCOMPARE(FileDialog::takeShown().size(), 2);
     QCOMPARE(rows(), QStringList{u"red.png@1"_s});
     QCOMPARE(entries(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
     QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
@@ -673,7 +665,7 @@ void TestPhotos::failedWriteKeepsEverything()
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.contains(u"database is locked"_s), qPrintable(boxes[0].text));
-    FileDialog::takeShown();
+    QCOMPARE(FileDialog::takeShown().size(), entry == u"MenuItem11"_s ? 0 : 1);
     QCOMPARE(rows(), QStringList{u"red.png@1"_s});
     QCOMPARE(folderFiles(), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s})); // no copy left over
     QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
@@ -697,15 +689,12 @@ void TestPhotos::failedCopy()
     addRow(u"red.png"_s, 1, 2);
     m_fixture.form()->ZQuery1->setCurrentRow(1);
     slotBox(1)->setHint(u"red.png"_s); // as if its file were shown
-    openMenuOn(replacing ? 1 : 2);
-    FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
+    pick(replacing ? 1 : 2, replacing, outside(u"yellow.png"_s));
 
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, u"Nie udało się skopiować pliku"_s);
     QCOMPARE(boxes[0].icon, MessageBox::NoIcon);
-    FileDialog::takeShown();
     QCOMPARE(rows(2), QStringList{u"red.png@1"_s}); // no row names a file that is not there
     QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
 }
@@ -717,9 +706,7 @@ void TestPhotos::oldFileCannotBeDeleted()
     refill();
     Files::failRemovalOf({inFolder(u"red.png"_s), inFolder(u"green.png"_s)});
 
-    openMenuOn(1);
-    FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(m_fixture.form()->ui->MenuItem7);
+    pick(1, true, outside(u"yellow.png"_s));
     openMenuOn(2);
     choose(m_fixture.form()->ui->MenuItem11);
 
@@ -727,7 +714,6 @@ void TestPhotos::oldFileCannotBeDeleted()
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes[0].text, u"Brak pliku red.png"_s);
     QCOMPARE(boxes[1].text, u"Brak pliku green.png"_s);
-    FileDialog::takeShown();
     // The edits themselves went through.
     QCOMPARE(rows(), QStringList{u"yellow.png@1"_s});
     QCOMPARE(slotBox(1)->hint(), u"yellow.png"_s);
@@ -739,10 +725,7 @@ void TestPhotos::replaceWithoutRowInsertsIt()
     addRow(u"red.png"_s, 1);
     refill();
     m_fixture.db().exec(u"DELETE FROM tvr_images"_s); // gone meanwhile; the slot still shows it
-    openMenuOn(1);
-    FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(m_fixture.form()->ui->MenuItem7);
-    FileDialog::takeShown();
+    pick(1, true, outside(u"yellow.png"_s));
     QCOMPARE(rows(), QStringList{u"yellow.png@1"_s});
     refill();
     QCOMPARE(slotBox(1)->hint(), u"yellow.png"_s);
@@ -789,11 +772,8 @@ void TestPhotos::takenName()
     refill();
 
     const int slot = replacing ? 1 : 2;
-    openMenuOn(slot);
-    FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
+    pick(slot, replacing, outside(u"yellow.png"_s));
 
-    QCOMPARE(FileDialog::takeShown().size(), 1);
     QVERIFY(MessageBox::takeShown().isEmpty());
     const QStringList after = replacing ? QStringList{stored + u"@1"_s} : QStringList{u"red.png@1"_s, stored + u"@2"_s};
     QCOMPARE(rows(), after);
@@ -833,14 +813,11 @@ void TestPhotos::samePictureTwice()
     refill();
     QPair<quint64, quint64> first;
     for (const int slot : {2, 3}) {
-        openMenuOn(slot);
-        FileDialog::setNextFileName(outside(picked));
-        choose(m_fixture.form()->ui->MenuItem6);
+        pick(slot, false, outside(picked));
         if (slot == 2)
             first = identity(inFolder(stored));
     }
 
-    QCOMPARE(FileDialog::takeShown().size(), 2);
     QVERIFY(MessageBox::takeShown().isEmpty());
     QCOMPARE(rows(), (QStringList{stored + u"@2"_s, stored + u"@3"_s}));
     QCOMPARE(slotBox(2)->hint(), stored);
@@ -877,11 +854,8 @@ void TestPhotos::failedMove()
     const QString shownBefore = shown(slot);
     Files::failMovesTo({itemFolder + u"/yellow.png"_s});
 
-    openMenuOn(slot);
-    FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
+    pick(slot, replacing, outside(u"yellow.png"_s));
 
-    FileDialog::takeShown();
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, u"Nie udało się skopiować pliku"_s);
@@ -930,13 +904,10 @@ void TestPhotos::failedRow()
     const QString shownBefore = shown(slot);
     m_fixture.db().exec(sideSql);
 
-    openMenuOn(slot);
-    FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
+    pick(slot, replacing, outside(u"yellow.png"_s));
     if (sideSql.startsWith(u"BEGIN"_s))
         m_fixture.db().exec(u"ROLLBACK"_s);
 
-    FileDialog::takeShown();
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.contains(text), qPrintable(boxes[0].text));
@@ -991,11 +962,8 @@ void TestPhotos::itemDeletedMeanwhile()
     const QStringList rowsBefore = rows(2);
     const QStringList entriesBefore = entries(itemFolder);
 
-    openMenuOn(slot);
-    FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
+    pick(slot, replacing, outside(u"yellow.png"_s));
 
-    FileDialog::takeShown();
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, u"Nie zapisano zmian: tego przedmiotu nie ma już w bazie danych."_s);
@@ -1033,7 +1001,7 @@ void TestPhotos::fileSizeLimit()
         choose(m_fixture.form()->ui->MenuItem6);
     }
 
-    FileDialog::takeShown();
+    QCOMPARE(FileDialog::takeShown().size(), 1);
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, u"Nie udało się skopiować pliku"_s);
