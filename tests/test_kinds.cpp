@@ -494,6 +494,16 @@ void inEditor(DataGrid* grid, Qt::Key key)
     QTRY_VERIFY(!cellEditor(grid));
 }
 
+// Opens the editor on the current cell with Enter and types text in place of the cell's own.
+void retypeCell(DataGrid* grid, const QString& text)
+{
+    QTest::keyClick(grid, Qt::Key_Return);
+    QLineEdit* editor = cellEditor(grid);
+    QVERIFY(editor);
+    editor->selectAll();
+    typeText(editor, text);
+}
+
 // Puts the grid's cursor on a cell, as a click would.
 void goTo(TEditRodzaje* dictionary, int row, int column)
 {
@@ -657,9 +667,7 @@ void TestKinds::keysThatEndTheCellEdit()
         DataGrid* grid = dictionary->ui->RxDBGrid1;
         Query* list = dictionary->ZQuery1;
         goTo(dictionary, row, 1);
-        QTest::keyClick(grid, Qt::Key_Return);
-        cellEditor(grid)->selectAll();
-        typeText(cellEditor(grid), u"Skuter"_s);
+        retypeCell(grid, u"Skuter"_s);
         if (locked)
             m_fixture.db().exec(u"BEGIN IMMEDIATE"_s);
         QTest::keyClick(cellEditor(grid), key.key(), key.keyboardModifiers());
@@ -911,10 +919,7 @@ void TestKinds::failedGridWriteKeepsTheRow()
         DataGrid* grid = dictionary->ui->RxDBGrid1;
         Query* list = dictionary->ZQuery1;
         goTo(dictionary, 2, column);
-        QTest::keyClick(grid, Qt::Key_Return);
-        QLineEdit* editor = cellEditor(grid);
-        editor->selectAll();
-        typeText(editor, typed);
+        retypeCell(grid, typed);
         inEditor(grid, Qt::Key_Return);
         if (!cause.isEmpty())
             m_fixture.db().exec(cause);
@@ -1008,10 +1013,7 @@ void TestKinds::pendingRowWrittenBeforeClosingOrReloading()
     QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
         DataGrid* grid = dictionary->ui->RxDBGrid1;
         goTo(dictionary, 3, 1);
-        QTest::keyClick(grid, Qt::Key_Return);
-        QLineEdit* editor = cellEditor(grid);
-        editor->selectAll();
-        typeText(editor, u"Komórka"_s);
+        retypeCell(grid, u"Komórka"_s);
         if (how != u"frame"_s)
             inEditor(grid, Qt::Key_Return);
         if (fails)
@@ -1126,9 +1128,7 @@ void TestKinds::pendingRowWrittenBeforeFindOrFilter()
         DataGrid* grid = dictionary->ui->RxDBGrid1;
         Query* list = dictionary->ZQuery1;
         goTo(dictionary, 0, 1);
-        QTest::keyClick(grid, Qt::Key_Return);
-        cellEditor(grid)->selectAll();
-        typeText(cellEditor(grid), u"Rowerek"_s);
+        retypeCell(grid, u"Rowerek"_s);
         inEditor(grid, Qt::Key_Return);
         QCOMPARE(list->rowState(), Query::RowState::Edit);
 
