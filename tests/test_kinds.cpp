@@ -20,7 +20,6 @@
 #include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QListView>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -940,20 +939,11 @@ void TestKinds::failedGridWriteKeepsTheRow()
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellAt(7));
         } else if (move == u"filter"_s) {
             grid->setQuickFilterShown(true);
-            QuickFilterBox* box = grid->filterHeader()->box(1);
-            QTest::mouseClick(box, Qt::LeftButton);
-            QListView* entries = box->popup()->list();
-            QTRY_VERIFY(entries->isVisible());
-            const QModelIndex hulajnoga = entries->model()
-                                              ->match(entries->model()->index(0, 0), Qt::DisplayRole, u"Hulajnoga"_s, 1,
-                                                      Qt::MatchExactly)
-                                              .value(0);
-            QVERIFY(hulajnoga.isValid());
-            QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualRect(hulajnoga).center());
+            chooseQuickFilter(grid, 1, u"Hulajnoga"_s);
             // Not taken: no filter in force, and none shown as if it were.
             QVERIFY(list->filters().isEmpty());
             QCOMPARE(list->rowCount(), 19);
-            QCOMPARE(box->currentText(), u"(Wszystkie wartości)"_s);
+            QCOMPARE(grid->filterHeader()->box(1)->currentText(), u"(Wszystkie wartości)"_s);
         } else {
             QTest::keyClick(grid, Qt::Key_Down);
         }
@@ -1135,16 +1125,7 @@ void TestKinds::pendingRowWrittenBeforeFindOrFilter()
         // Moving the cursor another way than by a key writes the row first, as a key would.
         if (filter) {
             grid->setQuickFilterShown(true);
-            QuickFilterBox* box = grid->filterHeader()->box(1);
-            QTest::mouseClick(box, Qt::LeftButton);
-            QListView* entries = box->popup()->list();
-            QTRY_VERIFY(entries->isVisible());
-            const QModelIndex notEmpty = entries->model()
-                                             ->match(entries->model()->index(0, 0), Qt::DisplayRole, u"(Nie pusty)"_s,
-                                                     1, Qt::MatchExactly)
-                                             .value(0);
-            QVERIFY(notEmpty.isValid());
-            QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualRect(notEmpty).center());
+            chooseQuickFilter(grid, 1, u"(Nie pusty)"_s);
             QCOMPARE(list->filters().size(), 1);
         } else {
             QVERIFY(grid->find({u"Telefon"_s, 1, false, true, FindOptions::FromTop}));

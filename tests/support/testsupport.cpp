@@ -2,7 +2,9 @@
 
 #include "platform/application.h"
 #include "platform/database.h"
+#include "platform/datagrid.h"
 #include "platform/filedialog.h"
+#include "platform/gridfilter.h"
 #include "platform/opener.h"
 #include "register/addresses.h"
 #include "register/main.h"
@@ -18,6 +20,7 @@
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -355,6 +358,21 @@ void retype(QWidget* field, const QString& text)
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Delete);
     typeText(field, text);
+}
+
+void chooseQuickFilter(DataGrid* grid, int column, const QString& entry)
+{
+    QuickFilterBox* box = grid->filterHeader()->box(column);
+    QVERIFY(box && box->isVisible());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QuickFilterPopup* popup = box->popup();
+    QTRY_VERIFY(popup->isVisible());
+    QListView* list = popup->list();
+    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, entry, 1,
+                                                       Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(entry));
+    list->scrollTo(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
 }
 
 void writePicture(const QString& path, QSize size, const QColor& colour, QImageIOHandler::Transformations orientation)

@@ -20,6 +20,7 @@
 #include <memory>
 
 class Connection;
+class DataGrid;
 class QAbstractItemView;
 class TForm1;
 
@@ -110,6 +111,9 @@ void typeText(QWidget* widget, const QString& text);
 // Replaces a field's whole text by typing: select all, delete, then the text. A combo box gets it in
 // its edit field.
 void retype(QWidget* field, const QString& text);
+
+// Opens the quick-filter drop-down of a grid's column and clicks the entry of that text, as a person would.
+void chooseQuickFilter(DataGrid* grid, int column, const QString& entry);
 
 // The colour each row's cell in the column is painted in, beside its text, as the user sees it; invalid for
 // a row out of sight.
