@@ -375,12 +375,8 @@ void TestDetails::saveKind()
     const qint64 id = m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s);
     startEditing();
     if (edit == KindEdit::Pick) {
-        const int index = ui->ComboBox1->findText(text);
-        QVERIFY(index >= 0);
         ui->ComboBox1->setFocus();
-        // As a pick from the drop-down does: a new index, then the activation.
-        ui->ComboBox1->setCurrentIndex(index);
-        emit ui->ComboBox1->activated(index);
+        pickComboEntry(ui->ComboBox1, text);
     } else if (edit == KindEdit::Type) {
         retype(ui->ComboBox1, text);
     }
@@ -615,9 +611,7 @@ void TestDetails::kindIdsBeyond32Bits()
 
     m_fixture.form()->ZQuery1->setCurrentRow(1); // item 2
     QTest::mouseClick(ui->ECSwitch1, Qt::LeftButton);
-    const int index = ui->ComboBox1->findText(u"Kosiarka"_s);
-    ui->ComboBox1->setCurrentIndex(index);
-    emit ui->ComboBox1->activated(index);
+    pickComboEntry(ui->ComboBox1, u"Kosiarka"_s);
     QTest::mouseClick(ui->Button2, Qt::LeftButton);
     QVERIFY(MessageBox::takeShown().isEmpty());
     QCOMPARE(m_fixture.db().scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = 2"_s).toLongLong(), 4294967297);

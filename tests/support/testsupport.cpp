@@ -360,6 +360,14 @@ void retype(QWidget* field, const QString& text)
     typeText(field, text);
 }
 
+void pickComboEntry(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
 void chooseQuickFilter(DataGrid* grid, int column, const QString& entry)
 {
     QuickFilterBox* box = grid->filterHeader()->box(column);

@@ -22,6 +22,7 @@
 class Connection;
 class DataGrid;
 class QAbstractItemView;
+class QComboBox;
 class TForm1;
 
 // An empty home folder for one test function; the environment is put back afterwards.
@@ -111,6 +112,9 @@ void typeText(QWidget* widget, const QString& text);
 // Replaces a field's whole text by typing: select all, delete, then the text. A combo box gets it in
 // its edit field.
 void retype(QWidget* field, const QString& text);
+
+// Picks the entry of that text in a combo box as its drop-down does: a new index, then the activation.
+void pickComboEntry(QComboBox* box, const QString& text);
 
 // Opens the quick-filter drop-down of a grid's column and clicks the entry of that text, as a person would.
 void chooseQuickFilter(DataGrid* grid, int column, const QString& entry);
