@@ -72,14 +72,6 @@ const QStringList seedOrder = {
     u"sdadasd"_s,
 };
 
-QStringList comboItems(const QComboBox* box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items.append(box->itemText(i));
-    return items;
-}
-
 } // namespace
 
 void TestStartup::verifyReadOnly(TForm1& form, bool readOnly)

@@ -360,6 +360,14 @@ void retype(QWidget* field, const QString& text)
     typeText(field, text);
 }
 
+QStringList comboItems(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items.append(box->itemText(i));
+    return items;
+}
+
 void pickComboEntry(QComboBox* box, const QString& text)
 {
     const int index = box->findText(text);

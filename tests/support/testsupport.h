@@ -113,6 +113,8 @@ void typeText(QWidget* widget, const QString& text);
 // its edit field.
 void retype(QWidget* field, const QString& text);
 
+// The texts of a combo box's entries, in their order.
+QStringList comboItems(const QComboBox* box);
 // Picks the entry of that text in a combo box as its drop-down does: a new index, then the activation.
 void pickComboEntry(QComboBox* box, const QString& text);
 
