@@ -125,21 +125,19 @@ void TestAbout::manual()
     const QString manual = help + u"/index.html"_s;
     const QString elsewhere = program.path() + u"/elsewhere"_s;
     QVERIFY(QDir().mkpath(elsewhere + u"/folder"_s));
-    QFile page(elsewhere + u"/page.html"_s);
-    QVERIFY(page.open(QIODevice::WriteOnly));
-    page.write("<html lang=\"pl\"></html>");
-    page.close();
+    const QString page = elsewhere + u"/page.html"_s;
+    writeFile(page, "<html lang=\"pl\"></html>");
     if (local != NoManual)
         QVERIFY(QDir().mkpath(help));
     switch (local) {
     case ManualFile:
-        QVERIFY(QFile::copy(page.fileName(), manual));
+        QVERIFY(QFile::copy(page, manual));
         break;
     case ManualFolder:
         QVERIFY(QDir().mkpath(manual));
         break;
     case LinkToFile:
-        QVERIFY(QFile::link(page.fileName(), manual));
+        QVERIFY(QFile::link(page, manual));
         break;
     case LinkToFolder:
         QVERIFY(QFile::link(elsewhere + u"/folder"_s, manual));

@@ -193,9 +193,7 @@ void TestAddItem::saveStoresTheItem()
         if (kind.startsWith(u"typed "_s)) {
             retype(ui->ComboBox1, kind.mid(6));
         } else if (!kind.isEmpty()) {
-            const int index = ui->ComboBox1->findText(kind);
-            ui->ComboBox1->setCurrentIndex(index);
-            emit ui->ComboBox1->activated(index);
+            pickComboEntry(ui->ComboBox1, kind);
         }
         QTest::mouseClick(ui->Button2, Qt::LeftButton);
         QVERIFY(!dialog->isVisible());

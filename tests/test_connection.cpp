@@ -30,7 +30,6 @@ private:
 void TestConnection::init()
 {
     m_fixture.start();
-    addNumberedItems(m_fixture.db());
     m_connection = registerConnection(m_fixture.home());
 }
 

@@ -34,7 +34,6 @@ private slots:
 
 private:
     QString itemFolder(qint64 id) const { return m_fixture.home().fotoDir() + u'/' + QString::number(id); }
-    static void writeFile(const QString& path, const QByteArray& content = "jpeg");
     qint64 count(const QString& sql) { return m_fixture.db().scalar(sql).toLongLong(); }
     void chooseUsun() const;
 
@@ -58,8 +57,8 @@ void TestDeleteItem::init()
     // Item 1's folder: photos, a nested folder and a link to a folder outside the register.
     QVERIFY(QDir().mkpath(itemFolder(1) + u"/stare/starsze"_s));
     writePicture(itemFolder(1) + u"/zdj1.jpg"_s, {40, 30}, Qt::red);
-    writeFile(itemFolder(1) + u"/stare/starsze/zdj0.jpg"_s);
-    writeFile(m_outside.path() + u"/cudze.jpg"_s);
+    writeFile(itemFolder(1) + u"/stare/starsze/zdj0.jpg"_s, "jpeg");
+    writeFile(m_outside.path() + u"/cudze.jpg"_s, "jpeg");
     QVERIFY(QFile::link(m_outside.path(), itemFolder(1) + u"/link"_s));
     QVERIFY(QDir().mkpath(itemFolder(2)));
     writePicture(itemFolder(2) + u"/zdj1.jpg"_s, {40, 30}, Qt::blue);
@@ -68,13 +67,6 @@ void TestDeleteItem::init()
 void TestDeleteItem::cleanup()
 {
     m_fixture.finish();
-}
-
-void TestDeleteItem::writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 void TestDeleteItem::chooseUsun() const

@@ -75,7 +75,6 @@ private:
     QStringList shownTexts() const;
     QStringList storedTexts(qint64 id);
     void startEditing();
-    void showWindow();
 
     RegisterFixture m_fixture;
     Ui::TForm1* ui = nullptr;
@@ -137,15 +136,9 @@ QStringList TestDetails::storedTexts(qint64 id)
     return texts;
 }
 
-void TestDetails::showWindow()
-{
-    m_fixture.form()->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_fixture.form()));
-}
-
 void TestDetails::startEditing()
 {
-    showWindow();
+    QVERIFY(m_fixture.showWindow());
     QTest::mouseClick(ui->ECSwitch1, Qt::LeftButton);
     QVERIFY(ui->ECSwitch1->isChecked());
 }
@@ -247,7 +240,7 @@ void TestDetails::switchSetsReadOnlyState()
 
     for (const bool editing : {false, true, false}) {
         if (editing != ui->ECSwitch1->isChecked()) {
-            showWindow();
+            QVERIFY(m_fixture.showWindow());
             QTest::mouseClick(ui->ECSwitch1, Qt::LeftButton);
         }
         QCOMPARE(ui->ECSwitch1->isChecked(), editing);
@@ -382,12 +375,8 @@ void TestDetails::saveKind()
     const qint64 id = m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s);
     startEditing();
     if (edit == KindEdit::Pick) {
-        const int index = ui->ComboBox1->findText(text);
-        QVERIFY(index >= 0);
         ui->ComboBox1->setFocus();
-        // As a pick from the drop-down does: a new index, then the activation.
-        ui->ComboBox1->setCurrentIndex(index);
-        emit ui->ComboBox1->activated(index);
+        pickComboEntry(ui->ComboBox1, text);
     } else if (edit == KindEdit::Type) {
         retype(ui->ComboBox1, text);
     }
@@ -563,13 +552,10 @@ void TestDetails::lockedFillShowsNoMixOfTwoItems()
 {
     startEditing();
     const QStringList first = storedTexts(1);
-    {
-        // Another program holds the database while the user moves to item 4.
-        SideConnection holder(m_fixture.home().databaseFile());
-        holder.exec(u"BEGIN EXCLUSIVE"_s);
-        m_fixture.form()->ZQuery1->setCurrentRow(3);
-        holder.exec(u"ROLLBACK"_s);
-    }
+    // Another program holds the database while the user moves to item 4.
+    m_fixture.db().exec(u"BEGIN EXCLUSIVE"_s);
+    m_fixture.form()->ZQuery1->setCurrentRow(3);
+    m_fixture.db().exec(u"ROLLBACK"_s);
     const QList<MessageBox::Shown> shown = MessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown[0].text.contains(u"database is locked"_s), qPrintable(shown[0].text));
@@ -625,9 +611,7 @@ void TestDetails::kindIdsBeyond32Bits()
 
     m_fixture.form()->ZQuery1->setCurrentRow(1); // item 2
     QTest::mouseClick(ui->ECSwitch1, Qt::LeftButton);
-    const int index = ui->ComboBox1->findText(u"Kosiarka"_s);
-    ui->ComboBox1->setCurrentIndex(index);
-    emit ui->ComboBox1->activated(index);
+    pickComboEntry(ui->ComboBox1, u"Kosiarka"_s);
     QTest::mouseClick(ui->Button2, Qt::LeftButton);
     QVERIFY(MessageBox::takeShown().isEmpty());
     QCOMPARE(m_fixture.db().scalar(u"SELECT rodzaj_id FROM tvr_data WHERE id = 2"_s).toLongLong(), 4294967297);
@@ -637,7 +621,7 @@ void TestDetails::kindIdsBeyond32Bits()
 void TestDetails::oneLineFieldsShowTheStart()
 {
     m_fixture.db().exec(u"UPDATE tvr_data SET mac_1 = 'AB:37:5B:EB:2B:73:AB:37:5B:EB:2B:73' WHERE id = 4"_s);
-    showWindow();
+    QVERIFY(m_fixture.showWindow());
     m_fixture.form()->ZQuery1->setCurrentRow(3);
     QCOMPARE(ui->Edit9->text(), u"AB:37:5B:EB:2B:73:AB:37:5B:EB:2B:73"_s);
     // The field is narrower than its value: the cursor at the start keeps the start in sight.

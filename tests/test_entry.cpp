@@ -28,11 +28,6 @@ private:
 
 namespace {
 
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // Whether the process has file open, which the program does only once its start-up has opened the register.
 bool holdsOpen(const QProcess& process, const QString& file)
 {
@@ -108,10 +103,7 @@ void TestEntry::driverThatCannotBeLoaded()
     QVERIFY(QDir().mkpath(noPlugins));
     QVERIFY(QFile::copy(QStringLiteral(ZELT_EXECUTABLE), bin + u"/zelt"_s));
     QFile::setPermissions(bin + u"/zelt"_s, QFile::permissions(QStringLiteral(ZELT_EXECUTABLE)));
-    QFile conf(bin + u"/qt.conf"_s);
-    QVERIFY(conf.open(QIODevice::WriteOnly));
-    conf.write(QString(u"[Paths]\nPlugins = "_s + noPlugins + u"\n"_s).toUtf8());
-    conf.close();
+    writeFile(bin + u"/qt.conf"_s, QString(u"[Paths]\nPlugins = "_s + noPlugins + u"\n"_s).toUtf8());
 
     QProcessEnvironment env = environmentFor(home);
     env.remove(u"QT_PLUGIN_PATH"_s);

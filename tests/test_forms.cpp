@@ -13,7 +13,6 @@
 #include "register/opro.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QTest>
 
@@ -80,10 +79,7 @@ void TestForms::createdInOrderAndHidden()
 void TestForms::fileThatIsNotADatabase()
 {
     QVERIFY(QDir().mkpath(m_home->dataDir()));
-    QFile file(m_home->databaseFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, 'x'));
-    file.close();
+    writeFile(m_home->databaseFile(), QByteArray(4096, 'x'));
 
     QStringList order;
     createForms([&](QWidget* form) { order.append(QString::fromLatin1(form->metaObject()->className())); });

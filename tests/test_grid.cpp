@@ -89,7 +89,7 @@ private:
     void pressAll(const Keys& keys);
     // Runs one find through the dialog; false when the dialog did not open.
     bool findWith(const FindSteps& steps);
-    // Opens the drop-down of a column and clicks one of its entries.
+    // Opens the drop-down of a column and clicks one of its entries, which closes the drop-down.
     void chooseQuickFilter(int column, const QString& entry);
     QString shownName() const { return m_fixture.form()->ui->Memo1->toPlainText(); }
 
@@ -187,18 +187,10 @@ bool TestGrid::findWith(const FindSteps& steps)
 
 void TestGrid::chooseQuickFilter(int column, const QString& entry)
 {
-    QuickFilterBox* box = m_grid->filterHeader()->box(column);
-    QVERIFY(box && box->isVisible());
-    QTest::mouseClick(box, Qt::LeftButton);
-    QuickFilterPopup* popup = box->popup();
-    QTRY_VERIFY(popup->isVisible());
-    QListView* list = popup->list();
-    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, entry, 1,
-                                                       Qt::MatchExactly);
-    QVERIFY2(!found.isEmpty(), qPrintable(entry));
-    list->scrollTo(found.first());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
-    QVERIFY(!popup->isVisible());
+    ::chooseQuickFilter(m_grid, column, entry);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!m_grid->filterHeader()->box(column)->popup()->isVisible());
 }
 
 // ---- key strokes ------------------------------------------------------------------------------------

@@ -7,8 +7,6 @@
 #include "platform/query.h"
 
 #include <QAbstractItemModelTester>
-#include <QApplication>
-#include <QClipboard>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>

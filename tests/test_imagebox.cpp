@@ -4,7 +4,6 @@
 
 #include "platform/imagebox.h"
 
-#include <QFile>
 #include <QImage>
 #include <QTest>
 
@@ -60,10 +59,7 @@ void TestImageBox::imageBoxFitsAndCentres()
 void TestImageBox::imageBoxRejectsUnreadableFiles()
 {
     const QString notAPicture = m_home->path() + u"/zdjecie.jpg"_s;
-    QFile file(notAPicture);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("to nie jest obraz");
-    file.close();
+    writeFile(notAPicture, "to nie jest obraz");
 
     ImageBox box;
     QImage before(4, 4, QImage::Format_RGB32);

@@ -168,11 +168,8 @@ void TestKindLookup::comboOrderAndEntries()
         u"Łódź"_s,
     };
     QComboBox* box = m_fixture.form()->ui->ComboBox1;
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items.append(box->itemText(i));
     // NULL and the empty name both give an empty entry; their order between them is not defined.
-    QCOMPARE(items, expected);
+    QCOMPARE(comboItems(box), expected);
 
     // A refill replaces only the entries: the chosen text and the selection stay as the box had them.
     box->setCurrentIndex(-1);

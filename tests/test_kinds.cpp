@@ -20,7 +20,6 @@
 #include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QListView>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -494,6 +493,16 @@ void inEditor(DataGrid* grid, Qt::Key key)
     QTRY_VERIFY(!cellEditor(grid));
 }
 
+// Opens the editor on the current cell with Enter and types text in place of the cell's own.
+void retypeCell(DataGrid* grid, const QString& text)
+{
+    QTest::keyClick(grid, Qt::Key_Return);
+    QLineEdit* editor = cellEditor(grid);
+    QVERIFY(editor);
+    editor->selectAll();
+    typeText(editor, text);
+}
+
 // Puts the grid's cursor on a cell, as a click would.
 void goTo(TEditRodzaje* dictionary, int row, int column)
 {
@@ -657,9 +666,7 @@ void TestKinds::keysThatEndTheCellEdit()
         DataGrid* grid = dictionary->ui->RxDBGrid1;
         Query* list = dictionary->ZQuery1;
         goTo(dictionary, row, 1);
-        QTest::keyClick(grid, Qt::Key_Return);
-        cellEditor(grid)->selectAll();
-        typeText(cellEditor(grid), u"Skuter"_s);
+        retypeCell(grid, u"Skuter"_s);
         if (locked)
             m_fixture.db().exec(u"BEGIN IMMEDIATE"_s);
         QTest::keyClick(cellEditor(grid), key.key(), key.keyboardModifiers());
@@ -920,10 +927,7 @@ void TestKinds::failedGridWriteKeepsTheRow()
         DataGrid* grid = dictionary->ui->RxDBGrid1;
         Query* list = dictionary->ZQuery1;
         goTo(dictionary, 2, column);
-        QTest::keyClick(grid, Qt::Key_Return);
-        QLineEdit* editor = cellEditor(grid);
-        editor->selectAll();
-        typeText(editor, typed);
+        retypeCell(grid, typed);
         inEditor(grid, Qt::Key_Return);
         if (!cause.isEmpty())
             m_fixture.db().exec(cause);
@@ -944,20 +948,11 @@ void TestKinds::failedGridWriteKeepsTheRow()
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellAt(7));
         } else if (move == u"filter"_s) {
             grid->setQuickFilterShown(true);
-            QuickFilterBox* box = grid->filterHeader()->box(1);
-            QTest::mouseClick(box, Qt::LeftButton);
-            QListView* entries = box->popup()->list();
-            QTRY_VERIFY(entries->isVisible());
-            const QModelIndex hulajnoga = entries->model()
-                                              ->match(entries->model()->index(0, 0), Qt::DisplayRole, u"Hulajnoga"_s, 1,
-                                                      Qt::MatchExactly)
-                                              .value(0);
-            QVERIFY(hulajnoga.isValid());
-            QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualRect(hulajnoga).center());
+            chooseQuickFilter(grid, 1, u"Hulajnoga"_s);
             // Not taken: no filter in force, and none shown as if it were.
             QVERIFY(list->filters().isEmpty());
             QCOMPARE(list->rowCount(), 19);
-            QCOMPARE(box->currentText(), u"(Wszystkie wartości)"_s);
+            QCOMPARE(grid->filterHeader()->box(1)->currentText(), u"(Wszystkie wartości)"_s);
         } else {
             QTest::keyClick(grid, Qt::Key_Down);
         }
@@ -1017,10 +1012,7 @@ void TestKinds::pendingRowWrittenBeforeClosingOrReloading()
     QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
         DataGrid* grid = dictionary->ui->RxDBGrid1;
         goTo(dictionary, 3, 1);
-        QTest::keyClick(grid, Qt::Key_Return);
-        QLineEdit* editor = cellEditor(grid);
-        editor->selectAll();
-        typeText(editor, u"Komórka"_s);
+        retypeCell(grid, u"Komórka"_s);
         if (how != u"frame"_s)
             inEditor(grid, Qt::Key_Return);
         if (fails)
@@ -1135,25 +1127,14 @@ void TestKinds::pendingRowWrittenBeforeFindOrFilter()
         DataGrid* grid = dictionary->ui->RxDBGrid1;
         Query* list = dictionary->ZQuery1;
         goTo(dictionary, 0, 1);
-        QTest::keyClick(grid, Qt::Key_Return);
-        cellEditor(grid)->selectAll();
-        typeText(cellEditor(grid), u"Rowerek"_s);
+        retypeCell(grid, u"Rowerek"_s);
         inEditor(grid, Qt::Key_Return);
         QCOMPARE(list->rowState(), Query::RowState::Edit);
 
         // Moving the cursor another way than by a key writes the row first, as a key would.
         if (filter) {
             grid->setQuickFilterShown(true);
-            QuickFilterBox* box = grid->filterHeader()->box(1);
-            QTest::mouseClick(box, Qt::LeftButton);
-            QListView* entries = box->popup()->list();
-            QTRY_VERIFY(entries->isVisible());
-            const QModelIndex notEmpty = entries->model()
-                                             ->match(entries->model()->index(0, 0), Qt::DisplayRole, u"(Nie pusty)"_s,
-                                                     1, Qt::MatchExactly)
-                                             .value(0);
-            QVERIFY(notEmpty.isValid());
-            QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualRect(notEmpty).center());
+            chooseQuickFilter(grid, 1, u"(Nie pusty)"_s);
             QCOMPARE(list->filters().size(), 1);
         } else {
             QVERIFY(grid->find({u"Telefon"_s, 1, false, true, FindOptions::FromTop}));

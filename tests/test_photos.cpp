@@ -75,18 +75,6 @@ QPair<quint64, quint64> identity(const QString& path)
     return {quint64(status.st_dev), quint64(status.st_ino)};
 }
 
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every entry of a folder, hidden ones, links and pipes included; none when it is missing.
-QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // Lowers the file-size limit of the whole test process for as long as it lives.
 class FileSizeLimit
 {
@@ -184,6 +172,8 @@ private:
     void refill();
     void openMenuOn(int slot);
     void choose(QAction* entry);
+    // Dodaj (or Zmień when replacing) on the slot, with the file answered in the file dialog, which shows once.
+    void pick(int slot, bool replacing, const QString& file);
     QString outside(const QString& name) const { return m_picturesDir->path() + u'/' + name; }
 
     RegisterFixture m_fixture;
@@ -272,6 +262,14 @@ void TestPhotos::choose(QAction* entry)
     entry->trigger();
 }
 
+void TestPhotos::pick(int slot, bool replacing, const QString& file)
+{
+    openMenuOn(slot);
+    FileDialog::setNextFileName(file);
+    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
+    QCOMPARE(FileDialog::takeShown().size(), 1);
+}
+
 void TestPhotos::fill_data()
 {
     QTest::addColumn<QList<PhotoRow>>("photoRows");
@@ -314,10 +312,7 @@ void TestPhotos::fill()
     QFETCH(QString, error);
 
     writePicture(inFolder(u"NoFo.PNG"_s), {10, 10}, Qt::blue);
-    QFile broken(inFolder(u"broken.png"_s));
-    QVERIFY(broken.open(QIODevice::WriteOnly));
-    broken.write("not a picture");
-    broken.close();
+    writeFile(inFolder(u"broken.png"_s), "not a picture");
     for (const PhotoRow& row : photoRows)
         addRow(row.filename, row.slot);
     addRow(u"blue.png"_s, 1, 2); // another item's row changes nothing here
@@ -405,11 +400,8 @@ void TestPhotos::addPhoto()
 {
     addRow(u"gone.png"_s, 3); // a row whose file is missing: the slot looks empty
     refill();
-    openMenuOn(3);
-    FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(m_fixture.form()->ui->MenuItem6);
+    pick(3, false, outside(u"yellow.png"_s));
 
-    QCOMPARE(FileDialog::takeShown().size(), 1);
     QCOMPARE(rows(), (QStringList{u"gone.png@3"_s, u"yellow.png@3"_s}));
     QCOMPARE(folderFiles(), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s, u"yellow.png"_s}));
     QVERIFY(QFileInfo(outside(u"yellow.png"_s)).isFile()); // the picked file stays
@@ -435,10 +427,7 @@ void TestPhotos::cancelChangesNothing()
     addRow(u"red.png"_s, 1);
     refill();
     const QStringList before = hints();
-    openMenuOn(slot);
-    FileDialog::setNextFileName(QString());
-    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
-    QCOMPARE(FileDialog::takeShown().size(), 1);
+    pick(slot, replacing, QString());
     QCOMPARE(hints(), before);
     QCOMPARE(rows(), QStringList{u"red.png@1"_s});
     QCOMPARE(folderFiles(), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
@@ -483,11 +472,8 @@ void TestPhotos::replacePhoto()
     for (const QString& row : before)
         addRow(row.section(u'@', 0, 0), row.section(u'@', 1).toInt());
     refill();
-    openMenuOn(1);
-    FileDialog::setNextFileName(outside(picked));
-    choose(m_fixture.form()->ui->MenuItem7);
+    pick(1, true, outside(picked));
 
-    QCOMPARE(FileDialog::takeShown().size(), 1);
     QVERIFY(MessageBox::takeShown().isEmpty());
     QCOMPARE(rows(), after);
     QCOMPARE(folderFiles(), files);
@@ -552,21 +538,13 @@ void TestPhotos::pickedFileIsTheDestination()
     addRow(u"red.png"_s, 1);
     refill();
     const QString picked = after.first().section(u'@', 0, 0);
-    const QByteArray content = [&] {
-        QFile file(inFolder(picked));
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }();
-    openMenuOn(slot);
-    FileDialog::setNextFileName(inFolder(picked));
-    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
+    const QByteArray content = fileBytes(inFolder(picked));
+    QVERIFY(!content.isEmpty());
+    pick(slot, replacing, inFolder(picked));
 
-    QCOMPARE(FileDialog::takeShown().size(), 1);
     QVERIFY(MessageBox::takeShown().isEmpty());
     QCOMPARE(rows(), after);
-    QFile file(inFolder(picked));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), content); // whole, never copied onto itself
+    QCOMPARE(fileBytes(inFolder(picked)), content); // whole, never copied onto itself
     QVERIFY(!folderFiles().join(u' ').contains(u".tmp"_s));
 }
 
@@ -596,23 +574,16 @@ void TestPhotos::nameAnotherSlotUses()
         QVERIFY(QFile::remove(inFolder(u"red.png"_s)));
     writePicture(inFolder(u"red (3).png"_s), {5, 5}, Qt::black); // taken by a file: "(2)" is the first free
     refill();
-    const QByteArray firstBefore = [&] {
-        QFile file(inFolder(u"red.png"_s));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    const QByteArray firstBefore = fileBytes(inFolder(u"red.png"_s));
 
-    openMenuOn(2);
-    FileDialog::setNextFileName(outside(picked));
-    choose(m_fixture.form()->ui->MenuItem6);
+    pick(2, false, outside(picked));
 
-    QCOMPARE(FileDialog::takeShown().size(), 1);
     QVERIFY(MessageBox::takeShown().isEmpty());
     QCOMPARE(rows(), (QStringList{u"red.png@1"_s, stored + u"@2"_s}));
     QCOMPARE(slotBox(2)->hint(), stored);
     QVERIFY(QFileInfo(inFolder(stored)).isFile());
     // The other slot's photo is the same as before.
-    QFile first(inFolder(u"red.png"_s));
-    QCOMPARE(first.open(QIODevice::ReadOnly) ? first.readAll() : QByteArray(), firstBefore);
+    QCOMPARE(fileBytes(inFolder(u"red.png"_s)), firstBefore);
     openMenuOn(2);
     QVERIFY(m_fixture.form()->ui->MenuItem11->isEnabled()); // never counted as an empty slot
 }
@@ -641,12 +612,9 @@ void TestPhotos::notAPicture()
 
     QString path = outside(u"zdjecie.jpg"_s);
     switch (Picked(picked)) {
-    case Picked::File: {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+    case Picked::File:
+        writeFile(path, content);
         break;
-    }
     case Picked::Pipe:
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
         break;
@@ -660,17 +628,14 @@ void TestPhotos::notAPicture()
     addRow(u"red.png"_s, 1);
     refill();
     for (const bool replacing : {false, true}) {
-        openMenuOn(replacing ? 1 : 2);
-        FileDialog::setNextFileName(path);
-        choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
+        pick(replacing ? 1 : 2, replacing, path);
         const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].icon, MessageBox::Critical);
         QVERIFY2(boxes[0].text.startsWith(u"Nie można odczytać obrazu \""_s + path + u'"'), qPrintable(boxes[0].text));
     }
-    QCOMPARE(FileDialog::takeShown().size(), 2);
     QCOMPARE(rows(), QStringList{u"red.png@1"_s});
-    QCOMPARE(entriesOf(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
+    QCOMPARE(entries(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
     QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
     QCOMPARE(slotBox(2)->hint(), u"nofo.png"_s);
 }
@@ -700,7 +665,7 @@ void TestPhotos::failedWriteKeepsEverything()
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.contains(u"database is locked"_s), qPrintable(boxes[0].text));
-    FileDialog::takeShown();
+    QCOMPARE(FileDialog::takeShown().size(), entry == u"MenuItem11"_s ? 0 : 1);
     QCOMPARE(rows(), QStringList{u"red.png@1"_s});
     QCOMPARE(folderFiles(), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s})); // no copy left over
     QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
@@ -720,21 +685,16 @@ void TestPhotos::failedCopy()
     QFETCH(bool, replacing);
 
     // Item 2's folder cannot be made: a file stands in its place.
-    QFile blocker(m_fixture.home().fotoDir() + u"/2"_s);
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    writeFile(m_fixture.home().fotoDir() + u"/2"_s, {});
     addRow(u"red.png"_s, 1, 2);
     m_fixture.form()->ZQuery1->setCurrentRow(1);
     slotBox(1)->setHint(u"red.png"_s); // as if its file were shown
-    openMenuOn(replacing ? 1 : 2);
-    FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
+    pick(replacing ? 1 : 2, replacing, outside(u"yellow.png"_s));
 
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, u"Nie udało się skopiować pliku"_s);
     QCOMPARE(boxes[0].icon, MessageBox::NoIcon);
-    FileDialog::takeShown();
     QCOMPARE(rows(2), QStringList{u"red.png@1"_s}); // no row names a file that is not there
     QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
 }
@@ -746,9 +706,7 @@ void TestPhotos::oldFileCannotBeDeleted()
     refill();
     Files::failRemovalOf({inFolder(u"red.png"_s), inFolder(u"green.png"_s)});
 
-    openMenuOn(1);
-    FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(m_fixture.form()->ui->MenuItem7);
+    pick(1, true, outside(u"yellow.png"_s));
     openMenuOn(2);
     choose(m_fixture.form()->ui->MenuItem11);
 
@@ -756,7 +714,6 @@ void TestPhotos::oldFileCannotBeDeleted()
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes[0].text, u"Brak pliku red.png"_s);
     QCOMPARE(boxes[1].text, u"Brak pliku green.png"_s);
-    FileDialog::takeShown();
     // The edits themselves went through.
     QCOMPARE(rows(), QStringList{u"yellow.png@1"_s});
     QCOMPARE(slotBox(1)->hint(), u"yellow.png"_s);
@@ -768,10 +725,7 @@ void TestPhotos::replaceWithoutRowInsertsIt()
     addRow(u"red.png"_s, 1);
     refill();
     m_fixture.db().exec(u"DELETE FROM tvr_images"_s); // gone meanwhile; the slot still shows it
-    openMenuOn(1);
-    FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(m_fixture.form()->ui->MenuItem7);
-    FileDialog::takeShown();
+    pick(1, true, outside(u"yellow.png"_s));
     QCOMPARE(rows(), QStringList{u"yellow.png@1"_s});
     refill();
     QCOMPARE(slotBox(1)->hint(), u"yellow.png"_s);
@@ -813,28 +767,25 @@ void TestPhotos::takenName()
     else
         QVERIFY(QFile::copy(outside(u"yellow.png"_s), taken));
     const QPair<quint64, quint64> takenBefore = identity(taken);
-    const QByteArray takenBytes = standing.endsWith(u"file"_s) ? contentOf(taken) : QByteArray();
+    const QByteArray takenBytes = standing.endsWith(u"file"_s) ? fileBytes(taken) : QByteArray();
     addRow(u"red.png"_s, 1);
     refill();
 
     const int slot = replacing ? 1 : 2;
-    openMenuOn(slot);
-    FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
+    pick(slot, replacing, outside(u"yellow.png"_s));
 
-    QCOMPARE(FileDialog::takeShown().size(), 1);
     QVERIFY(MessageBox::takeShown().isEmpty());
     const QStringList after = replacing ? QStringList{stored + u"@1"_s} : QStringList{u"red.png@1"_s, stored + u"@2"_s};
     QCOMPARE(rows(), after);
     QCOMPARE(slotBox(slot)->hint(), stored);
     QCOMPARE(shown(slot), QColor(Qt::yellow).name());
-    QCOMPARE(contentOf(inFolder(stored)), contentOf(outside(u"yellow.png"_s)));
+    QCOMPARE(fileBytes(inFolder(stored)), fileBytes(outside(u"yellow.png"_s)));
     // What stood there is the same entry as before, never replaced nor copied onto.
     QCOMPARE(identity(taken), takenBefore);
     if (standing.endsWith(u"file"_s))
-        QCOMPARE(contentOf(taken), takenBytes);
+        QCOMPARE(fileBytes(taken), takenBytes);
     QCOMPARE(QFileInfo::exists(inFolder(u"red.png"_s)), !replacing);
-    QVERIFY(entriesOf(folder()).filter(u".tmp"_s).isEmpty());
+    QVERIFY(entries(folder()).filter(u".tmp"_s).isEmpty());
     refill(); // what is stored shows the same
     QCOMPARE(slotBox(slot)->hint(), stored);
     QCOMPARE(shown(slot), QColor(Qt::yellow).name());
@@ -862,14 +813,11 @@ void TestPhotos::samePictureTwice()
     refill();
     QPair<quint64, quint64> first;
     for (const int slot : {2, 3}) {
-        openMenuOn(slot);
-        FileDialog::setNextFileName(outside(picked));
-        choose(m_fixture.form()->ui->MenuItem6);
+        pick(slot, false, outside(picked));
         if (slot == 2)
             first = identity(inFolder(stored));
     }
 
-    QCOMPARE(FileDialog::takeShown().size(), 2);
     QVERIFY(MessageBox::takeShown().isEmpty());
     QCOMPARE(rows(), (QStringList{stored + u"@2"_s, stored + u"@3"_s}));
     QCOMPARE(slotBox(2)->hint(), stored);
@@ -877,7 +825,7 @@ void TestPhotos::samePictureTwice()
     // One file for both slots: the second pick copied nothing.
     QCOMPARE(folderFiles(), files);
     QCOMPARE(identity(inFolder(stored)), first);
-    QCOMPARE(contentOf(inFolder(stored)), contentOf(outside(picked)));
+    QCOMPARE(fileBytes(inFolder(stored)), fileBytes(outside(picked)));
 }
 
 void TestPhotos::failedMove_data()
@@ -900,23 +848,20 @@ void TestPhotos::failedMove()
     refill();
     m_fixture.form()->ZQuery1->setCurrentRow(int(item - 1));
     const QStringList rowsBefore = rows(item);
-    const QStringList entriesBefore = entriesOf(itemFolder);
+    const QStringList entriesBefore = entries(itemFolder);
     const QStringList hintsBefore = hints();
     const int slot = replacing ? 1 : 2;
     const QString shownBefore = shown(slot);
     Files::failMovesTo({itemFolder + u"/yellow.png"_s});
 
-    openMenuOn(slot);
-    FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
+    pick(slot, replacing, outside(u"yellow.png"_s));
 
-    FileDialog::takeShown();
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, u"Nie udało się skopiować pliku"_s);
     QCOMPARE(boxes[0].icon, MessageBox::NoIcon);
     QCOMPARE(rows(item), rowsBefore);
-    QCOMPARE(entriesOf(itemFolder), entriesBefore); // the temporary copy is gone too
+    QCOMPARE(entries(itemFolder), entriesBefore); // the temporary copy is gone too
     QCOMPARE(QFileInfo(itemFolder).isDir(), item == 1);
     QCOMPARE(hints(), hintsBefore);
     QCOMPARE(shown(slot), shownBefore);
@@ -959,20 +904,17 @@ void TestPhotos::failedRow()
     const QString shownBefore = shown(slot);
     m_fixture.db().exec(sideSql);
 
-    openMenuOn(slot);
-    FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
+    pick(slot, replacing, outside(u"yellow.png"_s));
     if (sideSql.startsWith(u"BEGIN"_s))
         m_fixture.db().exec(u"ROLLBACK"_s);
 
-    FileDialog::takeShown();
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.contains(text), qPrintable(boxes[0].text));
     QCOMPARE(boxes[0].icon, MessageBox::NoIcon);
     QCOMPARE(rows(), rowsBefore);
     // No new file, no temporary one, and the old photo is still there.
-    QCOMPARE(entriesOf(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
+    QCOMPARE(entries(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
     QCOMPARE(hints(), hintsBefore);
     QCOMPARE(shown(slot), shownBefore);
 }
@@ -1018,19 +960,16 @@ void TestPhotos::itemDeletedMeanwhile()
     }
     m_fixture.db().exec(u"DELETE FROM tvr_data WHERE id = ?"_s, {2});
     const QStringList rowsBefore = rows(2);
-    const QStringList entriesBefore = entriesOf(itemFolder);
+    const QStringList entriesBefore = entries(itemFolder);
 
-    openMenuOn(slot);
-    FileDialog::setNextFileName(outside(u"yellow.png"_s));
-    choose(replacing ? m_fixture.form()->ui->MenuItem7 : m_fixture.form()->ui->MenuItem6);
+    pick(slot, replacing, outside(u"yellow.png"_s));
 
-    FileDialog::takeShown();
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, u"Nie zapisano zmian: tego przedmiotu nie ma już w bazie danych."_s);
     QCOMPARE(boxes[0].icon, MessageBox::Critical);
     QCOMPARE(rows(2), rowsBefore);
-    QCOMPARE(entriesOf(itemFolder), entriesBefore);
+    QCOMPARE(entries(itemFolder), entriesBefore);
     QCOMPARE(QFileInfo(itemFolder).isDir(), folderAfter);
     QCOMPARE(hints(), hintsBefore);
     QCOMPARE(shown(slot), shownBefore);
@@ -1062,12 +1001,12 @@ void TestPhotos::fileSizeLimit()
         choose(m_fixture.form()->ui->MenuItem6);
     }
 
-    FileDialog::takeShown();
+    QCOMPARE(FileDialog::takeShown().size(), 1);
     const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, u"Nie udało się skopiować pliku"_s);
     QCOMPARE(rows(), QStringList{u"red.png@1"_s});
-    QCOMPARE(entriesOf(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
+    QCOMPARE(entries(folder()), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s}));
     QCOMPARE(slotBox(2)->hint(), u"nofo.png"_s);
 }
 

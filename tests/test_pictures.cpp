@@ -7,7 +7,6 @@
 
 #include <QBuffer>
 #include <QColorSpace>
-#include <QFile>
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -173,10 +172,7 @@ void TestPictures::decodedFitted()
 void TestPictures::unreadableFilesNameThemselves()
 {
     const QString path = m_dir.filePath(u"tekst.jpg"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("to nie jest zdjęcie");
-    file.close();
+    writeFile(path, "to nie jest zdjęcie");
     for (const QString& bad : {path, m_dir.filePath(u"brak.jpg"_s)}) {
         try {
             decodeFitted(bad, {100, 100});
@@ -399,10 +395,7 @@ void TestPictures::unusableProfilesLeftAlone()
 
     const QImage picture = patches({472, 352});
     const QString path = m_dir.filePath(u"profile.jpg"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(withProfile(picture, profile));
-    file.close();
+    writeFile(path, withProfile(picture, profile));
     QVERIFY(QImage(path).size() == picture.size()); // still a readable JPEG
 
     const QImage image = decodeFitted(path, {118, 114});

@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -94,29 +93,22 @@ void TestSeams::realBoxThroughTheWrapper()
 {
     struct Seen
     {
-        bool found = false;
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons;
         bool noIsDefault = false;
     } seen;
-    QTimer::singleShot(0, this, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        seen = {true,        box->windowTitle(),     box->text(),
-                box->icon(), box->standardButtons(), box->defaultButton() == box->button(QMessageBox::No)};
+    ModalSteps steps([&seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                box->defaultButton() == box->button(QMessageBox::No)};
         QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-    });
-    // Should the box not be found, it is closed all the same, so that a failure cannot hang the run.
-    QTimer::singleShot(2000, this, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            box->reject();
     });
     const QMessageBox::StandardButton answer = MessageBox::show(nullptr, MessageBox::Question, u"Usuwanie rekordu"_s,
                                                                 u"Czy na pewno usunąć: \"Rower\" ?"_s,
                                                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    QVERIFY(seen.found);
+    QVERIFY(steps.ran());
     QCOMPARE(seen.title, u"Usuwanie rekordu"_s);
     QCOMPARE(seen.text, u"Czy na pewno usunąć: \"Rower\" ?"_s);
     QCOMPARE(seen.icon, QMessageBox::Question);
@@ -163,7 +155,6 @@ void TestSeams::realBoxFitsTheScreen()
 
     struct Seen
     {
-        bool found = false;
         QRect frame, screen;
         QSize size;
         QList<QRect> buttons;
@@ -171,11 +162,9 @@ void TestSeams::realBoxFitsTheScreen()
         QString text;
         Qt::TextFormat format = Qt::AutoText;
     } seen;
-    QTimer::singleShot(0, this, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        seen.found = true;
+    ModalSteps steps([&seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
         seen.frame = box->frameGeometry();
         seen.screen = box->screen()->availableGeometry();
         seen.size = box->size();
@@ -190,14 +179,10 @@ void TestSeams::realBoxFitsTheScreen()
         }
         QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
     });
-    QTimer::singleShot(2000, this, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            box->reject();
-    });
     const QMessageBox::StandardButton answer = MessageBox::show(nullptr, MessageBox::Question, u"Usuwanie"_s, text,
                                                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
 
-    QVERIFY(seen.found);
+    QVERIFY(steps.ran());
     QCOMPARE(answer, QMessageBox::Yes); // the click reached the button
     QCOMPARE(seen.text, shown);
     QCOMPARE(seen.format, Qt::PlainText);

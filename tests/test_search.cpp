@@ -39,16 +39,14 @@ private:
 void TestSearch::init()
 {
     m_fixture.start();
-    {
-        SideConnection db(m_fixture.home().databaseFile());
-        addItem(db, u"Rower górski Kross"_s, u"ABC-123"_s); // 1
-        addItem(db, u"ROWER miejski"_s, u"x1"_s);           // 2
-        addItem(db, u"Łódź ponton"_s, u"PL_01"_s);          // 3
-        addItem(db, u"łódka wędkarska"_s, u"50%off"_s);     // 4
-        addItem(db, u"Laptop O'Neil"_s, u"sn 7"_s);         // 5
-        addItem(db, u"Telefon"_s, u"imei-rower"_s);         // 6
-        db.exec(u"UPDATE tvr_data SET is_active = 1 WHERE id = 6"_s);
-    }
+    SideConnection& db = m_fixture.db();
+    addItem(db, u"Rower górski Kross"_s, u"ABC-123"_s); // 1
+    addItem(db, u"ROWER miejski"_s, u"x1"_s);           // 2
+    addItem(db, u"Łódź ponton"_s, u"PL_01"_s);          // 3
+    addItem(db, u"łódka wędkarska"_s, u"50%off"_s);     // 4
+    addItem(db, u"Laptop O'Neil"_s, u"sn 7"_s);         // 5
+    addItem(db, u"Telefon"_s, u"imei-rower"_s);         // 6
+    db.exec(u"UPDATE tvr_data SET is_active = 1 WHERE id = 6"_s);
     QVERIFY(!m_fixture.startWindow()->startupFailed());
 }
 
@@ -173,12 +171,9 @@ void TestSearch::typingKeepsFocusAndFirstRowCurrent()
 
 void TestSearch::failedSearchLeavesListClosed()
 {
-    {
-        SideConnection db(m_fixture.home().databaseFile());
-        db.exec(u"BEGIN EXCLUSIVE"_s);
-        m_fixture.form()->ui->Edit1->setText(u"rower"_s);
-        db.exec(u"ROLLBACK"_s);
-    }
+    m_fixture.db().exec(u"BEGIN EXCLUSIVE"_s);
+    m_fixture.form()->ui->Edit1->setText(u"rower"_s);
+    m_fixture.db().exec(u"ROLLBACK"_s);
     const QList<MessageBox::Shown> shown = MessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().icon, MessageBox::Critical);

@@ -72,20 +72,6 @@ const QStringList seedOrder = {
     u"sdadasd"_s,
 };
 
-QStringList comboItems(const QComboBox* box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items.append(box->itemText(i));
-    return items;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 void TestStartup::verifyReadOnly(TForm1& form, bool readOnly)
@@ -184,18 +170,6 @@ void TestStartup::missingPlaceholderIsDrawnOnce()
 }
 
 namespace {
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 // A whole register made away from the home's data folder, and the journal of a transaction under way on it.
 struct MadeAside
@@ -332,9 +306,7 @@ void TestStartup::plainFileNamedFoto()
     TempHome home;
     RecordedBoxes boxes;
     QDir().mkpath(home.dataDir());
-    QFile foto(home.fotoDir());
-    QVERIFY(foto.open(QIODevice::WriteOnly));
-    foto.close();
+    writeFile(home.fotoDir(), {});
 
     const QString picture = home.fotoDir() + u"/nofo.png"_s;
     const QString failure = u"GenerateNoPhotoImage ERROR ["_s + picture + u"]: Unable to create file \""_s + picture;
@@ -400,9 +372,7 @@ void TestStartup::brokenDatabase()
     std::unique_ptr<SideConnection> holder;
     if (brokenBy == BrokenBy::Content) {
         QDir().mkpath(home.dataDir());
-        QFile file(home.databaseFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        writeFile(home.databaseFile(), content);
     } else {
         createRegister(home);
         holder = std::make_unique<SideConnection>(home.databaseFile());

@@ -111,10 +111,8 @@ void TestStore::writeLogAppendsOneLine()
     TempHome home;
     const QString log = home.path() + u"/zelt.log"_s;
     if (!before.isEmpty()) {
-        QFile file(log);
-        QVERIFY(file.open(QIODevice::WriteOnly));
         // The old line was written with a stamp of its own; the helper below reads it as unstamped text.
-        file.write((u"(unstamped) "_s + before.join(u'\n') + u'\n').toUtf8());
+        writeFile(log, (u"(unstamped) "_s + before.join(u'\n') + u'\n').toUtf8());
     }
     const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
     WriteLog(message, log);
@@ -131,9 +129,7 @@ void TestStore::writeLogAppendsOneLine()
     QVERIFY(stamp >= start.addMSecs(-start.time().msec()) && stamp <= end);
     QCOMPARE(newLine.mid(19, 3), u" | "_s);
 
-    QFile raw(log);
-    QVERIFY(raw.open(QIODevice::ReadOnly));
-    QVERIFY(raw.readAll().endsWith('\n'));
+    QVERIFY(fileBytes(log).endsWith('\n'));
 }
 
 void TestStore::writeLogFailures_data()
@@ -361,18 +357,6 @@ void TestStore::defaultsOfNewItem()
 
 namespace {
 
-// The names in a folder, folders and hidden files included.
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A register as another start would have made it, with one item of its own, under name in the data folder.
 QString otherRegister(const TempHome& home, const QString& name)
 {
@@ -420,10 +404,7 @@ void TestStore::existingFileIsLeftAlone()
     TempHome home;
     QDir().mkpath(home.dataDir());
     DataDir = home.dataDir();
-    QFile file(home.databaseFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a database");
-    file.close();
+    writeFile(home.databaseFile(), "not a database");
 
     Connection connection(u"c"_s);
     connection.setProtocol(u"sqlite"_s);
@@ -431,8 +412,7 @@ void TestStore::existingFileIsLeftAlone()
     QVERIFY(!CreateDatabase(connection, home.databaseFile()));
     QCOMPARE(connection.database(), u"/elsewhere.db"_s);
     QVERIFY(!QFileInfo::exists(home.logFile()));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("not a database"));
+    QCOMPARE(fileBytes(home.databaseFile()), QByteArray("not a database"));
 }
 
 void TestStore::anotherStartIsQuicker()
@@ -580,15 +560,10 @@ void TestStore::moveWithoutReplacing()
     QTemporaryDir dir;
     const QString from = dir.filePath(u"from"_s);
     const QString to = dir.filePath(u"to"_s);
-    if (standing != u"no source"_s) {
-        QFile source(from);
-        QVERIFY(source.open(QIODevice::WriteOnly));
-        source.write("new");
-    }
+    if (standing != u"no source"_s)
+        writeFile(from, "new");
     if (standing == u"file"_s) {
-        QFile target(to);
-        QVERIFY(target.open(QIODevice::WriteOnly));
-        target.write("old");
+        writeFile(to, "old");
     } else if (standing == u"folder"_s) {
         QVERIFY(QDir().mkdir(to));
     } else if (standing == u"link"_s) {
@@ -635,15 +610,10 @@ void TestStore::copyToNew()
     const QString from = dir.filePath(u"from"_s);
     const QString to = standing == u"no folder"_s ? dir.filePath(u"missing/to"_s) : dir.filePath(u"to"_s);
     const QByteArray bytes(3 << 20, 'x'); // more than one chunk
-    if (standing != u"no source"_s) {
-        QFile source(from);
-        QVERIFY(source.open(QIODevice::WriteOnly));
-        source.write(bytes);
-    }
+    if (standing != u"no source"_s)
+        writeFile(from, bytes);
     if (standing == u"file"_s) {
-        QFile target(to);
-        QVERIFY(target.open(QIODevice::WriteOnly));
-        target.write("old");
+        writeFile(to, "old");
     } else if (standing == u"link"_s) {
         QVERIFY(QFile::link(dir.filePath(u"nowhere"_s), to));
     }

@@ -2,7 +2,9 @@
 
 #include "platform/application.h"
 #include "platform/database.h"
+#include "platform/datagrid.h"
 #include "platform/filedialog.h"
+#include "platform/gridfilter.h"
 #include "platform/opener.h"
 #include "register/addresses.h"
 #include "register/main.h"
@@ -18,6 +20,7 @@
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -71,6 +74,24 @@ QStringList logMessages(const QString& path)
         messages.append(match.hasMatch() ? line.mid(match.capturedLength()) : u"(unstamped) "_s + line);
     }
     return messages;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        qFatal("cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 SideConnection::SideConnection(const QString& file)
@@ -337,6 +358,37 @@ void retype(QWidget* field, const QString& text)
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Delete);
     typeText(field, text);
+}
+
+QStringList comboItems(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items.append(box->itemText(i));
+    return items;
+}
+
+void pickComboEntry(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+void chooseQuickFilter(DataGrid* grid, int column, const QString& entry)
+{
+    QuickFilterBox* box = grid->filterHeader()->box(column);
+    QVERIFY(box && box->isVisible());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QuickFilterPopup* popup = box->popup();
+    QTRY_VERIFY(popup->isVisible());
+    QListView* list = popup->list();
+    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, entry, 1,
+                                                       Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(entry));
+    list->scrollTo(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
 }
 
 void writePicture(const QString& path, QSize size, const QColor& colour, QImageIOHandler::Transformations orientation)

@@ -20,7 +20,9 @@
 #include <memory>
 
 class Connection;
+class DataGrid;
 class QAbstractItemView;
+class QComboBox;
 class TForm1;
 
 // An empty home folder for one test function; the environment is put back afterwards.
@@ -48,6 +50,13 @@ private:
 QStringList readLines(const QString& path);
 // The message part of each log line, after "yyyy-mm-dd hh:nn:ss | ".
 QStringList logMessages(const QString& path);
+// A file's bytes; none when it is missing or cannot be read.
+QByteArray fileBytes(const QString& path);
+// Writes a file whole, in place of what it held; stops the test program when it cannot, as writePicture does.
+void writeFile(const QString& path, const QByteArray& bytes);
+// Every entry of a folder by name, hidden ones, links and pipes included: any leftover shows; none when the
+// folder is missing.
+QStringList entries(const QString& folder);
 
 // A connection of the test's own to a database file, beside the program's two.
 class SideConnection
@@ -103,6 +112,14 @@ void typeText(QWidget* widget, const QString& text);
 // Replaces a field's whole text by typing: select all, delete, then the text. A combo box gets it in
 // its edit field.
 void retype(QWidget* field, const QString& text);
+
+// The texts of a combo box's entries, in their order.
+QStringList comboItems(const QComboBox* box);
+// Picks the entry of that text in a combo box as its drop-down does: a new index, then the activation.
+void pickComboEntry(QComboBox* box, const QString& text);
+
+// Opens the quick-filter drop-down of a grid's column and clicks the entry of that text, as a person would.
+void chooseQuickFilter(DataGrid* grid, int column, const QString& entry);
 
 // The colour each row's cell in the column is painted in, beside its text, as the user sees it; invalid for
 // a row out of sight.
