@@ -80,6 +80,8 @@ private slots:
     void renameOfAKindGoneMeanwhile();
     void writeOfAKindChangedMeanwhile_data();
     void writeOfAKindChangedMeanwhile();
+    void deleteUnderALockKeepsTheRow_data();
+    void deleteUnderALockKeepsTheRow();
 
 private:
     // Opens the dictionary from the main menu and runs steps on it; false when it never opened.
@@ -1341,6 +1343,48 @@ void TestKinds::writeOfAKindChangedMeanwhile()
         QCOMPARE(list->fieldAsString(u"nazwa"_s), stored.toString());
     }));
     QCOMPARE(kinds(), expected);
+}
+
+void TestKinds::deleteUnderALockKeepsTheRow_data()
+{
+    QTest::addColumn<bool>("inGrid"); // Ctrl+Delete, or the dictionary's Usuń
+    QTest::newRow("Ctrl+Delete") << true;
+    QTest::newRow("Usuń") << false;
+}
+
+void TestKinds::deleteUnderALockKeepsTheRow()
+{
+    QFETCH(bool, inGrid);
+
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        Query* list = dictionary->ZQuery1;
+        goTo(dictionary, 2, 1); // kind 3
+        QSignalSpy reloads(list, &Query::rowsReset);
+        const auto deleteKind = [&] {
+            MessageBox::setNextAnswer(inGrid ? QMessageBox::Ok : QMessageBox::Yes);
+            if (inGrid)
+                QTest::keyClick(dictionary->ui->RxDBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+            else
+                dictionary->ui->MenuItem3->trigger();
+        };
+        m_fixture.db().exec(u"BEGIN EXCLUSIVE"_s);
+        deleteKind();
+        m_fixture.db().exec(u"ROLLBACK"_s);
+        QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes[1].text.contains(u"database is locked"_s), qPrintable(boxes[1].text));
+        QCOMPARE(reloads.size(), 0);
+        QCOMPARE(list->rowCount(), 19);
+        QCOMPARE(list->currentRow(), 2);
+        QCOMPARE(list->fieldAsString(u"nazwa"_s), u"Motorower"_s);
+
+        // Once the other copy lets go, the same delete goes through.
+        deleteKind();
+        QCOMPARE(MessageBox::takeShown().size(), 1);
+        QCOMPARE(list->rowCount(), 18);
+    }));
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 18);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE id = 3"_s).toInt(), 0);
 }
 
 ZELT_TEST_MAIN(TestKinds)
