@@ -23,6 +23,8 @@ private slots:
     void memoKeepsLongLinesExactly();
     void editsActAsOnOneLine_data();
     void editsActAsOnOneLine();
+    void deleteToLineEndActsOnTheLine_data();
+    void deleteToLineEndActsOnTheLine();
     void writtenParagraphsAreNotCut_data();
     void writtenParagraphsAreNotCut();
     void selectionOfferedWholeAndExact();
@@ -62,11 +64,13 @@ void TestMemo::memoKeepsLongLinesExactly_data()
     QTest::addColumn<int>("selectTo"); // for a paste over a selection
     QTest::addColumn<QString>("expected");
 
-    QString run(2500, u'a');
+    // A run of letters too long for one piece.
+    const int runLength = int(Memo::runLength);
+    QString run(runLength + 1500, u'a');
     for (int i = 0; i < run.size(); ++i)
         run[i] = QChar(u'a' + i % 26);
     const QString text = u"Opis\n"_s + run + u"\n\u00A0koniec\t"_s;
-    const int firstCut = 5 + 1000; // where the run's second piece starts
+    const int firstCut = 5 + runLength; // where the run's second piece starts
     const auto with = [&](int at, const QString& inserted, int removed = 0) {
         return QString(text).replace(at, removed, inserted);
     };
@@ -89,13 +93,13 @@ void TestMemo::memoKeepsLongLinesExactly_data()
         << text << int(MemoEdit::Backspace) << 5 << 0 << with(4, QString(), 1);
     QTest::newRow("a long line pasted over two pieces")
         << text << int(MemoEdit::PasteOverSelection) << firstCut - 5 << firstCut + 1005
-        << with(firstCut - 5, u"P"_s + QString(3000, u'q') + u"\nQ"_s, 1010);
+        << with(firstCut - 5, u"P"_s + QString(runLength + 3000, u'q') + u"\nQ"_s, 1010);
     QTest::newRow("Enter undone") << text << int(MemoEdit::EnterThenUndo) << firstCut + 10 << 0 << text;
     // A character of two code units where a run of no blanks must be cut: it stays in one piece.
-    const QString pair = QString(999, u'a') + u"\U0001F600"_s + QString(1500, u'b');
+    const QString pair = QString(runLength - 1, u'a') + u"\U0001F600"_s + QString(1500, u'b');
     QTest::newRow("a two-unit character at a cut") << pair << int(MemoEdit::None) << 0 << 0 << pair;
     QTest::newRow("Backspace where the piece after it starts")
-        << pair << int(MemoEdit::Backspace) << 999 << 0 << QString(pair).remove(998, 1);
+        << pair << int(MemoEdit::Backspace) << runLength - 1 << 0 << QString(pair).remove(runLength - 2, 1);
     QTest::newRow("carriage returns are line breaks")
         << u"a\r\nb\rc"_s << int(MemoEdit::None) << 0 << 0 << u"a\nb\nc"_s;
 }
@@ -153,7 +157,7 @@ void TestMemo::memoKeepsLongLinesExactly()
         QTest::keyClick(&memo, Qt::Key_Delete);
         break;
     case MemoEdit::PasteOverSelection:
-        QApplication::clipboard()->setText(u"P"_s + QString(3000, u'q') + u"\r\nQ"_s);
+        QApplication::clipboard()->setText(u"P"_s + QString(int(Memo::runLength) + 3000, u'q') + u"\r\nQ"_s);
         memo.paste();
         checkPieces();
         if (QTest::currentTestFailed())
@@ -271,7 +275,10 @@ void prepare(Edit& edit, const QString& text)
 
 } // namespace
 
-void TestMemo::editsActAsOnOneLine_data()
+namespace {
+
+// The columns of a case of edits compared with the plain edit.
+void addEditColumns()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("after");         // the caret is put at the memo's first cut after this index of the text
@@ -280,12 +287,30 @@ void TestMemo::editsActAsOnOneLine_data()
     QTest::addColumn<QString>("clipboard"); // put on the clipboard first, when not null
     QTest::addColumn<bool>("doubleClick");  // on the caret's place, before the keys
     QTest::addColumn<QList<int>>("keys");
+}
 
-    // Lines long enough to be held in pieces: words cut after a blank, and a run of letters that starts a
-    // piece of its own and is cut again in its middle.
-    const QString words = u"Opis\n"_s + wordsOfLength(26'000) + u"\nkoniec"_s;
-    const QString run = u"Opis\n"_s + wordsOfLength(300) + letters(12'000) + u" "_s + wordsOfLength(300);
-    const int runCut = 5 + 300 + 1; // the run is cut in its middle
+// Lines long enough to be held in pieces: words cut after a blank, and a run of letters that starts a piece of
+// its own and is cut again in its middle, after runCutAfter.
+QString longWords()
+{
+    return u"Opis\n"_s + wordsOfLength(26'000) + u"\nkoniec"_s;
+}
+
+QString longRun()
+{
+    return u"Opis\n"_s + wordsOfLength(300) + letters(12'000) + u" "_s + wordsOfLength(300);
+}
+
+constexpr int runCutAfter = 5 + 300 + 1;
+
+} // namespace
+
+void TestMemo::editsActAsOnOneLine_data()
+{
+    addEditColumns();
+    const QString words = longWords();
+    const QString run = longRun();
+    const int runCut = runCutAfter;
     const QString none;
     const auto ctrl = Qt::ControlModifier;
     const auto shift = Qt::ShiftModifier;
@@ -330,8 +355,6 @@ void TestMemo::editsActAsOnOneLine_data()
     QTest::newRow("Shift+Backspace at a cut") << words << 5 << 0 << -1 << none << false
         << keys({key(Qt::Key_Backspace, shift), key(Qt::Key_Backspace, shift)});
     QTest::newRow("Delete at a cut") << run << runCut << 0 << -1 << none << false << keys({key(Qt::Key_Delete), key(Qt::Key_Delete)});
-    QTest::newRow("Ctrl+K at a cut") << words << 5 << 0 << -1 << none << false << keys({key(Qt::Key_K, ctrl)});
-    QTest::newRow("Ctrl+K before a run's cut") << run << runCut << -5 << -1 << none << false << keys({key(Qt::Key_K, ctrl)});
     QTest::newRow("a word over a cut double-clicked") << run << runCut << -5 << -1 << none << true << keys({key(Qt::Key_C, ctrl)});
     QTest::newRow("a word after a cut double-clicked") << run << runCut << 5 << -1 << none << true << keys({key(Qt::Key_C, ctrl)});
     QTest::newRow("a selection from a line's start over a cut deleted") << words << 5 << 3 << 5 << none << false
@@ -409,11 +432,14 @@ void TestMemo::editsActAsOnOneLine()
         };
         act(memo);
         const QString memoClipboard = QApplication::clipboard()->text();
+        // The X11 selection, where there is one, is what a middle click pastes.
+        const QString memoSelection = QApplication::clipboard()->text(QClipboard::Selection);
         const QTextCursor memoCursor = memo.textCursor();
         oneLine.setPlainText(text);
         place(oneLine, at, selectFrom < 0 ? at : selectFrom);
         act(oneLine);
         const QString expectedClipboard = QApplication::clipboard()->text();
+        QVERIFY(memoSelection == QApplication::clipboard()->text(QClipboard::Selection));
 
         QCOMPARE(memo.text().size(), oneLine.text().size());
         QVERIFY(memo.text() == oneLine.text());
@@ -436,6 +462,24 @@ void TestMemo::editsActAsOnOneLine()
         QTest::keyClick(&oneLine, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(memo.text() == oneLine.text());
     }
+}
+
+void TestMemo::deleteToLineEndActsOnTheLine_data()
+{
+    addEditColumns();
+    const QList<QKeySequence> bindings = QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine);
+    const QList<int> toLineEnd = bindings.isEmpty() ? QList<int>() : QList<int>{bindings.front()[0].toCombined()};
+    QTest::newRow("at a cut") << longWords() << 5 << 0 << -1 << QString() << false << toLineEnd;
+    QTest::newRow("before a run's cut") << longRun() << runCutAfter << -5 << -1 << QString() << false << toLineEnd;
+    QTest::newRow("over a selection") << longRun() << runCutAfter << -5 << 5 << QString() << false << toLineEnd;
+}
+
+void TestMemo::deleteToLineEndActsOnTheLine()
+{
+    // Ctrl+K on X11; the offscreen platform binds no key to it.
+    if (QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine).isEmpty())
+        QSKIP("this platform binds no key to deleting to the end of the line");
+    editsActAsOnOneLine();
 }
 
 void TestMemo::writtenParagraphsAreNotCut_data()
