@@ -96,10 +96,19 @@ void TForm1::DataSource1DataChange()
 void TForm1::fillItem(bool photos)
 {
     guardFill([&] {
-        showCurrentItem();
-        // Without a fresh read of the slots, they are filled anew when they are not the shown row's.
-        if (photos || (m_shown && !m_shown->photosShown))
-            WypelnijZdjecia();
+        std::optional<SlotFill> photoRows;
+        {
+            // The item and its slots are read as one state of the register, so that what another copy of the
+            // program writes meanwhile shows in both or in neither.
+            ReadTransaction read(ZConnection1.get());
+            showCurrentItem();
+            // Without a fresh read of the slots, they are filled anew when they are not the shown row's.
+            if (photos || (m_shown && !m_shown->photosShown))
+                photoRows = readSlots();
+            read.finish();
+        }
+        if (photoRows)
+            showSlots(*photoRows);
     });
 }
 
@@ -134,13 +143,25 @@ void TForm1::forgetShownItem()
 
 void TForm1::openList()
 {
+    reopenList([this] { ZQuery1->open(); });
+}
+
+void TForm1::reopenList(const std::function<void()>& reopen)
+{
     try {
-        ZQuery1->open();
+        reopen();
     } catch (...) {
         // The list is closed and empty now, and so is what shows its current item.
         showCurrentItem();
         throw;
     }
+}
+
+void TForm1::showItemAsStored()
+{
+    // Typed edits stay for the user to save elsewhere or let go ("Zakończ bez zapisu" shows the item anew).
+    if (!ui->ECSwitch1->isChecked())
+        reopenList([this] { ZQuery1->refresh(); });
 }
 
 void TForm1::showCurrentItem()

@@ -241,6 +241,7 @@ void TForm1::MenuItemUsunClick()
     // The rows go together or not at all, and only while the item is stored as shown; the pictures only once
     // the rows are gone for good.
     ZConnectionUpdate->startTransaction();
+    QString refusal;
     try {
         bool deleted = false;
         if (m_shown->row) {
@@ -251,15 +252,18 @@ void TForm1::MenuItemUsunClick()
             ZQueryUpdate->execSql();
             deleted = ZQueryUpdate->rowsAffected() > 0;
         }
-        if (!deleted)
-            throw DatabaseError(itemRefusal(deleteChangedMessage, deleteGoneMessage));
-        ZQueryUpdate->close();
-        ZQueryUpdate->clearParams();
-        ZQueryUpdate->setSql(u"DELETE FROM tvr_images WHERE data_id = :data_id"_s);
-        ZQueryUpdate->setParam(u"data_id"_s, id);
-        ZQueryUpdate->execSql();
-        ZQueryUpdate->close();
-        ZConnectionUpdate->commit();
+        if (deleted) {
+            ZQueryUpdate->close();
+            ZQueryUpdate->clearParams();
+            ZQueryUpdate->setSql(u"DELETE FROM tvr_images WHERE data_id = :data_id"_s);
+            ZQueryUpdate->setParam(u"data_id"_s, id);
+            ZQueryUpdate->execSql();
+            ZQueryUpdate->close();
+            ZConnectionUpdate->commit();
+        } else {
+            refusal = itemRefusal(deleteChangedMessage, deleteGoneMessage);
+            ZConnectionUpdate->rollback();
+        }
     } catch (...) {
         try {
             ZQueryUpdate->close();
@@ -268,6 +272,11 @@ void TForm1::MenuItemUsunClick()
             // The deletion's own error is the one to show.
         }
         throw;
+    }
+    if (!refusal.isEmpty()) {
+        Application::showException(DatabaseError(refusal));
+        showItemAsStored();
+        return;
     }
     removePhotoFolder(pathIn(FotoDir, QString::number(id)));
 

@@ -104,11 +104,37 @@ private:
     void showItemFields(const QSqlRecord* row, int kindIndex);
     // After a fill that failed: nothing of the item is shown, and no write acts on it.
     void forgetShownItem();
+    // What the slots' fill read of the current item: the rows of each slot, and the photos whose files are
+    // there, in the order of their rows. None on an empty list.
+    struct PhotoRow
+    {
+        qint64 id = 0;
+        QString filename;
+        friend bool operator==(const PhotoRow&, const PhotoRow&) = default;
+    };
+    struct SlotFill
+    {
+        struct Photo
+        {
+            int slot;
+            QString path;
+        };
+        qint64 id = 0;
+        std::array<QList<PhotoRow>, 12> rows;
+        QList<Photo> photos;
+    };
+    std::optional<SlotFill> readSlots();
+    // Shows what was read; throws PictureError for pictures that cannot be read, once every slot is shown.
+    void showSlots(const SlotFill& fill);
     // Every slot shows the placeholder with the empty-slot mark.
     void showEmptySlots(const QImage& placeholder);
     // The slots empty, whatever they showed, for a fill that could not read the item.
     void forgetShownPhotos();
     bool itemStored(qint64 id);
+    void reopenList(const std::function<void()>& reopen);
+    // After a write refused because the item is no longer stored as shown: the list and the item as stored
+    // now, unless an edit of its fields is under way.
+    void showItemAsStored();
     // The condition that the item's row is stored as the fill read it, appended to a WHERE on its id, and
     // the values it compares with.
     QString unchangedItemCondition() const;
@@ -149,12 +175,6 @@ private:
     QString m_startupFailure;
     // The item whose values the last fill showed, as it was stored then (no row: it was gone). A save writes
     // onto that item only, and only while it is still stored so. None while the panel shows no item.
-    struct PhotoRow
-    {
-        qint64 id = 0;
-        QString filename;
-        friend bool operator==(const PhotoRow&, const PhotoRow&) = default;
-    };
     struct ShownItem
     {
         qint64 id = 0;

@@ -158,16 +158,49 @@ QString TForm1::itemFolder(qint64 id)
 
 void TForm1::WypelnijZdjecia()
 {
+    if (const std::optional<SlotFill> fill = readSlots())
+        showSlots(*fill);
+}
+
+std::optional<TForm1::SlotFill> TForm1::readSlots()
+{
     if (ZQuery1->isEmpty())
-        return;
+        return std::nullopt;
+    SlotFill fill;
+    fill.id = ZQuery1->fieldAsInteger(u"id"_s);
+    const QString folder = itemFolder(fill.id);
+
+    const QString saved = ZQuery2->sql();
+    ZQuery2->close();
+    ZQuery2->clearParams();
+    ZQuery2->setSql(u"SELECT * FROM tvr_images WHERE data_id = :data_id"_s);
+    ZQuery2->setParam(u"data_id"_s, fill.id);
+    ZQuery2->open();
+    for (int row = 0; row < ZQuery2->rowCount(); ++row) {
+        const int slot = ZQuery2->value(row, u"image_order"_s).toInt();
+        if (slot < 1 || slot > 12)
+            continue;
+        const QString filename = ZQuery2->value(row, u"filename"_s).toString();
+        fill.rows[slot - 1].append({ZQuery2->value(row, u"id"_s).toLongLong(), filename});
+        const QString path = pathIn(folder, filename);
+        if (QFileInfo(path).isFile())
+            fill.photos.append({slot, path});
+    }
+    ZQuery2->close();
+    ZQuery2->setSql(saved);
+    for (QList<PhotoRow>& rows : fill.rows)
+        std::sort(rows.begin(), rows.end(), [](const PhotoRow& a, const PhotoRow& b) { return a.id < b.id; });
+    return fill;
+}
+
+void TForm1::showSlots(const SlotFill& fill)
+{
     const std::array<ImageBox*, 12> boxes = thumbnails();
     for (ImageBox* box : boxes)
         box->clear();
-    const qint64 id = ZQuery1->fieldAsInteger(u"id"_s);
-    const QString folder = itemFolder(id);
     const QSize size = boxes[0]->decodeSize();
     QStringList failures;
-    // Without its placeholder an empty slot stays blank; what the slots hold is still read and shown.
+    // Without its placeholder an empty slot stays blank; what the slots hold is still shown.
     QImage placeholder;
     try {
         placeholder = placeholderPicture(size);
@@ -176,50 +209,23 @@ void TForm1::WypelnijZdjecia()
     }
     showEmptySlots(placeholder);
 
-    const QString saved = ZQuery2->sql();
-    ZQuery2->close();
-    ZQuery2->clearParams();
-    ZQuery2->setSql(u"SELECT * FROM tvr_images WHERE data_id = :data_id"_s);
-    ZQuery2->setParam(u"data_id"_s, id);
-    ZQuery2->open();
-    struct Shown
-    {
-        int slot;
-        QString name;
-    };
-    QList<PictureJob> jobs;
-    QList<Shown> shown;
-    std::array<QList<PhotoRow>, 12> slotRows;
-    for (int row = 0; row < ZQuery2->rowCount(); ++row) {
-        const int slot = ZQuery2->value(row, u"image_order"_s).toInt();
-        if (slot < 1 || slot > 12)
-            continue;
-        const QString filename = ZQuery2->value(row, u"filename"_s).toString();
-        slotRows[slot - 1].append({ZQuery2->value(row, u"id"_s).toLongLong(), filename});
-        const QString path = pathIn(folder, filename);
-        if (!QFileInfo(path).isFile())
-            continue;
-        jobs.append({path, {}, {}});
-        shown.append({slot, path.mid(path.lastIndexOf(u'/') + 1)});
-    }
-    ZQuery2->close();
-    ZQuery2->setSql(saved);
-    for (QList<PhotoRow>& rows : slotRows)
-        std::sort(rows.begin(), rows.end(), [](const PhotoRow& a, const PhotoRow& b) { return a.id < b.id; });
-
     // Decoded side by side, applied in the order of the rows, so that the later row of a slot wins.
+    QList<PictureJob> jobs;
+    for (const SlotFill::Photo& photo : fill.photos)
+        jobs.append({photo.path, {}, {}});
     decodeAll(jobs, size, pictureCache());
     for (qsizetype i = 0; i < jobs.size(); ++i) {
-        ImageBox* box = boxes[shown[i].slot - 1];
+        const SlotFill::Photo& photo = fill.photos[i];
+        ImageBox* box = boxes[photo.slot - 1];
         // An unreadable photo still names its slot, so that it can be replaced or removed.
         box->setImage(jobs[i].image.isNull() ? placeholder : jobs[i].image);
-        box->setHint(shown[i].name);
+        box->setHint(photo.path.mid(photo.path.lastIndexOf(u'/') + 1));
         if (jobs[i].image.isNull())
             failures.append(jobs[i].error);
     }
-    // The photo edits act on the slots as read here, and on this item only.
-    if (m_shown && m_shown->id == id) {
-        m_shown->slotRows = std::move(slotRows);
+    // The photo edits act on the slots as read, and on this item only.
+    if (m_shown && m_shown->id == fill.id) {
+        m_shown->slotRows = fill.rows;
         m_shown->photosShown = true;
     }
     if (!failures.isEmpty())
@@ -396,9 +402,11 @@ QString TForm1::writeSlot(int slot, SlotWrite write, const QString& name)
 void TForm1::reportRefusedPhotoEdit(const QString& refusal)
 {
     Application::showException(DatabaseError(refusal));
-    // Only the slots differ from what is shown: they are shown as now stored.
+    // Only the slots differ from what is shown: they are shown as now stored; else the item as now stored.
     if (refusal == photoChangedMessage)
         refillSlots();
+    else
+        showItemAsStored();
 }
 
 void TForm1::removeOldPhoto(qint64 id, int slot, const QString& folder, const QString& old)
@@ -502,13 +510,13 @@ void TForm1::MenuItem11Click()
     const QImage placeholder = placeholderPicture(box->decodeSize());
     const QString old = box->hint();
     const qint64 id = m_shown->id;
-    const QString folder = prepareItemFolder(id);
 
     const QString refusal = writeSlot(slot, SlotWrite::Remove, {});
     if (!refusal.isEmpty()) {
         reportRefusedPhotoEdit(refusal);
         return;
     }
+    const QString folder = prepareItemFolder(id);
 
     box->setImage(placeholder);
     box->setHint(emptyMark);

@@ -237,19 +237,21 @@ void TestDeleteItem::otherCopyChangedTheItem_data()
 {
     QTest::addColumn<QStringList>("otherCopy"); // what another copy of the program wrote after this one's fill
     QTest::addColumn<QString>("message");
-    QTest::addColumn<qint64>("photoRows"); // of the id 1 afterwards
+    QTest::addColumn<qint64>("photoRows");   // of the id 1 afterwards
+    QTest::addColumn<QString>("shownAfter"); // the name shown then: the list and the item as stored now
 
     QTest::newRow("renamed meanwhile") << QStringList{u"UPDATE tvr_data SET nazwa = 'Rower górski' WHERE id = 1"_s}
-                                       << u"Nie usunięto: ten przedmiot został w międzyczasie zmieniony."_s
-                                       << qint64(2);
+                                       << u"Nie usunięto: ten przedmiot został w międzyczasie zmieniony."_s << qint64(2)
+                                       << u"Rower górski"_s;
     QTest::newRow("deleted meanwhile") << QStringList{u"DELETE FROM tvr_data WHERE id = 1"_s}
-                                       << u"Nie usunięto: tego przedmiotu nie ma już w bazie danych."_s << qint64(2);
+                                       << u"Nie usunięto: tego przedmiotu nie ma już w bazie danych."_s << qint64(2)
+                                       << u"Telefon"_s;
     // Ids are reused: the new item is another copy's, with a photo row of its own.
     QTest::newRow("its id taken by a new item")
         << QStringList{u"DELETE FROM tvr_images WHERE data_id = 1"_s, u"DELETE FROM tvr_data WHERE id = 1"_s,
                        u"INSERT INTO tvr_data (id, nazwa, numer_ident) VALUES (1, 'Telefon C', 'T-9')"_s,
                        u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, 'c.jpg', 1)"_s}
-        << u"Nie usunięto: ten przedmiot został w międzyczasie zmieniony."_s << qint64(1);
+        << u"Nie usunięto: ten przedmiot został w międzyczasie zmieniony."_s << qint64(1) << u"Telefon C"_s;
 }
 
 void TestDeleteItem::otherCopyChangedTheItem()
@@ -257,6 +259,7 @@ void TestDeleteItem::otherCopyChangedTheItem()
     QFETCH(QStringList, otherCopy);
     QFETCH(QString, message);
     QFETCH(qint64, photoRows);
+    QFETCH(QString, shownAfter);
 
     QCOMPARE(m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s), 1);
     for (const QString& sql : otherCopy)
@@ -274,6 +277,16 @@ void TestDeleteItem::otherCopyChangedTheItem()
     QCOMPARE(count(u"SELECT count(*) FROM tvr_images WHERE data_id = 1"_s), photoRows);
     QVERIFY(QFileInfo::exists(itemFolder(1) + u"/zdj1.jpg"_s));
     QVERIFY(QFileInfo::exists(itemFolder(1) + u"/stare/starsze/zdj0.jpg"_s));
+
+    // What is shown now is what is stored, and what a second try deletes.
+    QCOMPARE(m_fixture.form()->ui->Memo1->text(), shownAfter);
+    const qint64 shownId = m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s);
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    chooseUsun();
+    const QList<MessageBox::Shown> again = MessageBox::takeShown();
+    QCOMPARE(again.size(), 1);
+    QCOMPARE(again[0].text, u"Skasować "_s + shownAfter + u" wraz ze zdjęciami?"_s);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_data WHERE id = ?"_s, {shownId}).toInt(), 0);
 }
 
 ZELT_TEST_MAIN(TestDeleteItem)

@@ -146,6 +146,8 @@ private slots:
     void oldFileCannotBeDeleted();
     void otherCopyChangedIt_data();
     void otherCopyChangedIt();
+    void refusedItemShownAsStored_data();
+    void refusedItemShownAsStored();
     void failedFillWritesNothing_data();
     void failedFillWritesNothing();
     void takenName_data();
@@ -824,8 +826,10 @@ void TestPhotos::otherCopyChangedIt()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, message);
     QCOMPARE(boxes[0].icon, MessageBox::Critical);
-    // No copy of the picked file, no temporary one, and no stored photo removed.
+    // No copy of the picked file, no temporary one, and no stored photo removed; no transaction left open.
     QCOMPARE(entries(folder()), entriesBefore);
+    m_fixture.db().exec(u"BEGIN EXCLUSIVE"_s);
+    m_fixture.db().exec(u"ROLLBACK"_s);
     // The next try acts on what is shown now.
     if (message == u"Nie zapisano zmian: to zdjęcie zostało w międzyczasie zmienione."_s) {
         pick(slot, !isEmptyHint(slotBox(slot)->hint()), outside(u"yellow.png"_s));
@@ -835,31 +839,94 @@ void TestPhotos::otherCopyChangedIt()
     }
 }
 
+void TestPhotos::refusedItemShownAsStored_data()
+{
+    QTest::addColumn<QString>("otherCopy");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<qint64>("shownId"); // the item current afterwards
+    QTest::addColumn<QString>("colour"); // its colour field
+
+    QTest::newRow("changed") << u"UPDATE tvr_data SET kolor = 'czarny' WHERE id = 1"_s
+                             << u"Nie zapisano zmian: ten przedmiot został w międzyczasie zmieniony."_s << qint64(1)
+                             << u"czarny"_s;
+    QTest::newRow("deleted") << u"DELETE FROM tvr_data WHERE id = 1"_s
+                             << u"Nie zapisano zmian: tego przedmiotu nie ma już w bazie danych."_s << qint64(2)
+                             << QString();
+}
+
+void TestPhotos::refusedItemShownAsStored()
+{
+    QFETCH(QString, otherCopy);
+    QFETCH(QString, message);
+    QFETCH(qint64, shownId);
+    QFETCH(QString, colour);
+
+    addRow(u"red.png"_s, 1);
+    refill();
+    m_fixture.db().exec(otherCopy);
+    openMenuOn(1);
+    choose(m_fixture.form()->ui->MenuItem11);
+
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, message);
+    QCOMPARE(rows(), QStringList{u"red.png@1"_s});
+    // With no edit under way, the list and the item are shown as stored now, so the next try can act.
+    QCOMPARE(m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s), shownId);
+    QCOMPARE(m_fixture.form()->ui->Edit5->text(), colour);
+    if (shownId == 1) {
+        QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
+        openMenuOn(1);
+        choose(m_fixture.form()->ui->MenuItem11);
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+        QCOMPARE(rows(), QStringList());
+    } else {
+        QCOMPARE(m_fixture.form()->ZQuery1->rowCount(), 1);
+    }
+}
+
 void TestPhotos::failedFillWritesNothing_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<int>("slot");
-    QTest::newRow("Dodaj") << u"MenuItem6"_s << 1;
-    QTest::newRow("item Usuń") << u"MenuItemUsun"_s << 0;
-    QTest::newRow("✔ Zapisz") << u"Button2"_s << 0;
+    // What makes the fill fail, and what ends that, as the side connection's statements; and the message.
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("undo");
+    QTest::addColumn<QString>("message");
+
+    const QString lock = u"BEGIN EXCLUSIVE"_s;
+    const QString locked = u"database is locked"_s;
+    // The item's row is read, its photo rows are not.
+    const QString hidePhotos = u"ALTER TABLE tvr_images RENAME TO tvr_images_hidden"_s;
+    const QString showPhotos = u"ALTER TABLE tvr_images_hidden RENAME TO tvr_images"_s;
+    const QString noTable = u"no such table"_s;
+    QTest::newRow("locked, Dodaj") << u"MenuItem6"_s << 1 << lock << u"ROLLBACK"_s << locked;
+    QTest::newRow("locked, item Usuń") << u"MenuItemUsun"_s << 0 << lock << u"ROLLBACK"_s << locked;
+    QTest::newRow("locked, ✔ Zapisz") << u"Button2"_s << 0 << lock << u"ROLLBACK"_s << locked;
+    QTest::newRow("photo rows unread, Dodaj") << u"MenuItem6"_s << 1 << hidePhotos << showPhotos << noTable;
+    QTest::newRow("photo rows unread, item Usuń") << u"MenuItemUsun"_s << 0 << hidePhotos << showPhotos << noTable;
+    QTest::newRow("photo rows unread, ✔ Zapisz") << u"Button2"_s << 0 << hidePhotos << showPhotos << noTable;
 }
 
 void TestPhotos::failedFillWritesNothing()
 {
     QFETCH(QString, entry);
     QFETCH(int, slot);
+    QFETCH(QString, cause);
+    QFETCH(QString, undo);
+    QFETCH(QString, message);
 
-    // Item 2 has a photo in slot 1; the register is locked while it is chosen.
+    // Item 2 has a photo in slot 1; the fill fails when it is chosen.
     const QString itemFolder = m_fixture.home().fotoDir() + u"/2"_s;
     QVERIFY(QDir().mkpath(itemFolder));
     writePicture(itemFolder + u"/blue.png"_s, {20, 20}, Qt::blue);
     addRow(u"blue.png"_s, 1, 2);
-    m_fixture.db().exec(u"BEGIN EXCLUSIVE"_s);
+    m_fixture.db().exec(cause);
     m_fixture.form()->ZQuery1->setCurrentRow(1);
-    m_fixture.db().exec(u"ROLLBACK"_s);
+    m_fixture.db().exec(undo);
     QList<MessageBox::Shown> boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes[0].text.contains(u"database is locked"_s), qPrintable(boxes[0].text));
+    QVERIFY2(boxes[0].text.contains(message), qPrintable(boxes[0].text));
     // Nothing of the item shows: the fields and the slots are as on an empty list.
     QCOMPARE(m_fixture.form()->ui->Memo1->text(), QString());
     QCOMPARE(m_fixture.form()->ui->Edit6->text(), QString());
@@ -1117,8 +1184,6 @@ void TestPhotos::itemDeletedMeanwhile()
     QCOMPARE(m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s), qint64(2));
     const int slot = replacing ? 1 : 2;
     QCOMPARE(slotBox(slot)->hint(), replacing ? u"red.png"_s : u"nofo.png"_s);
-    const QStringList hintsBefore = hints();
-    const QString shownBefore = shown(slot);
 
     // Another copy of the program deletes it.
     if (rowsAndFolderGo) {
@@ -1138,8 +1203,11 @@ void TestPhotos::itemDeletedMeanwhile()
     QCOMPARE(rows(2), rowsBefore);
     QCOMPARE(entries(itemFolder), entriesBefore);
     QCOMPARE(QFileInfo(itemFolder).isDir(), folderAfter);
-    QCOMPARE(hints(), hintsBefore);
-    QCOMPARE(shown(slot), shownBefore);
+    // The list as stored now: item 1 alone, shown with its own photos.
+    QCOMPARE(m_fixture.form()->ZQuery1->rowCount(), 1);
+    QCOMPARE(m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s), qint64(1));
+    QCOMPARE(m_fixture.form()->ui->Memo1->text(), u"Rower"_s);
+    QCOMPARE(hints(), QStringList(12, u"nofo.png"_s));
     // The next new item takes the id again, and finds no photo of this edit.
     QCOMPARE(addItem(m_fixture.db(), u"Laptop"_s), qint64(2));
     QVERIFY(!rows(2).contains(u"yellow.png@"_s + QString::number(slot)));
