@@ -256,6 +256,16 @@ void TForm1::Button2Click()
         ui->RxDBGrid1->setFocus();
 }
 
+void TForm1::abandonWrites()
+{
+    try {
+        ZQueryUpdate->close();
+        ZConnectionUpdate->rollback();
+    } catch (const DatabaseError&) {
+        // The error on its way out is the one to show.
+    }
+}
+
 bool TForm1::itemStored(qint64 id)
 {
     ZQueryUpdate->close();

@@ -265,12 +265,7 @@ void TForm1::MenuItemUsunClick()
             ZConnectionUpdate->rollback();
         }
     } catch (...) {
-        try {
-            ZQueryUpdate->close();
-            ZConnectionUpdate->rollback();
-        } catch (const DatabaseError&) {
-            // The deletion's own error is the one to show.
-        }
+        abandonWrites();
         throw;
     }
     if (!refusal.isEmpty()) {

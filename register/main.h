@@ -131,6 +131,8 @@ private:
     // The slots empty, whatever they showed, for a fill that could not read the item.
     void forgetShownPhotos();
     bool itemStored(qint64 id);
+    // Rolls back the writes' transaction after a failure, whose own error goes on.
+    void abandonWrites();
     void reopenList(const std::function<void()>& reopen);
     // After a write refused because the item is no longer stored as shown: the list and the item as stored
     // now, unless an edit of its fields is under way.

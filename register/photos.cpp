@@ -389,12 +389,7 @@ QString TForm1::writeSlot(int slot, SlotWrite write, const QString& name)
         shownRows = std::move(written);
         return {};
     } catch (...) {
-        try {
-            ZQueryUpdate->close();
-            ZConnectionUpdate->rollback();
-        } catch (const DatabaseError&) {
-            // The write's own error is the one to show.
-        }
+        abandonWrites();
         throw;
     }
 }
