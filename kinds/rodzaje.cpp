@@ -139,7 +139,9 @@ void TEditRodzaje::MenuItem3Click()
         MessageBox::message(this, u"Brak zaznaczonego rekordu."_s);
         return;
     }
-    const QString nazwa = ZQuery1->fieldAsString(u"nazwa"_s);
+    // The kind as the list shows it, NULL name and all: only that is deleted.
+    const QVariant shownName = ZQuery1->field(u"nazwa"_s);
+    const QString nazwa = shownName.toString();
     if (MessageBox::show(this, MessageBox::Question, u"Usuwanie rekordu"_s,
                          u"Czy na pewno usunąć: \""_s + nazwa + u"\" ?"_s, QMessageBox::Yes | QMessageBox::No,
                          QMessageBox::No)
@@ -148,10 +150,27 @@ void TEditRodzaje::MenuItem3Click()
     const qint64 id = ZQuery1->fieldAsInteger(u"id"_s);
     ZQuery2->close();
     ZQuery2->clearParams();
-    ZQuery2->setSql(u"DELETE FROM tvr_rodzaj WHERE id = :rodzaj_id"_s);
+    ZQuery2->setSql(u"DELETE FROM tvr_rodzaj WHERE id = :rodzaj_id AND nazwa IS :was_nazwa"_s);
     ZQuery2->setParam(u"rodzaj_id"_s, id);
+    ZQuery2->setParam(u"was_nazwa"_s, shownName);
     ZQuery2->execSql();
+    // Renamed or deleted by another copy of the program meanwhile: nothing deleted, the list left as it is.
+    if (ZQuery2->rowsAffected() == 0)
+        throw DatabaseError(kindStored(id) ? u"Nie usunięto: ten rodzaj został w międzyczasie zmieniony."_s
+                                           : u"Nie usunięto: tego rodzaju nie ma już w bazie danych."_s);
     ZQuery1->close();
     ZQuery1->open();
     ui->RxDBGrid1->viewport()->update();
+}
+
+bool TEditRodzaje::kindStored(qint64 id)
+{
+    ZQuery2->close();
+    ZQuery2->clearParams();
+    ZQuery2->setSql(u"SELECT id FROM tvr_rodzaj WHERE id = :rodzaj_id"_s);
+    ZQuery2->setParam(u"rodzaj_id"_s, id);
+    ZQuery2->open();
+    const bool stored = !ZQuery2->isEmpty();
+    ZQuery2->close();
+    return stored;
 }

@@ -25,7 +25,7 @@ public:
 
     std::unique_ptr<Ui::TEditRodzaje> ui;
     Query* ZQuery1 = nullptr; // the list
-    Query* ZQuery2 = nullptr; // the delete
+    Query* ZQuery2 = nullptr; // the delete, and the look-up that explains a refused one
     QMenu* PopupMenu1 = nullptr;
 
 public slots:
@@ -42,6 +42,8 @@ protected:
 
 private:
     void addKind();
+    // Whether the table has a kind of this id.
+    bool kindStored(qint64 id);
 };
 
 // The hidden instance made at start-up; never shown.

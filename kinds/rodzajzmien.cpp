@@ -33,7 +33,8 @@ void TZmienRodzaj::FormShow()
     if (!FDataSet || FDataSet->isEmpty()) {
         ui->Edit1->clear();
     } else {
-        ui->Edit1->setText(FDataSet->fieldAsString(u"nazwa"_s));
+        FNazwa = FDataSet->field(u"nazwa"_s);
+        ui->Edit1->setText(FNazwa.toString());
         FId = FDataSet->fieldAsInteger(u"id"_s);
     }
     ui->Edit1->setFocus();
@@ -48,13 +49,28 @@ void TZmienRodzaj::Button2Click()
 {
     ZQuery1->close();
     ZQuery1->clearParams();
-    ZQuery1->setSql(u"UPDATE tvr_rodzaj SET nazwa = :nazwa WHERE id = :data_id"_s);
+    // Only over the name shown: a rename saved meanwhile by another copy of the program is never undone.
+    ZQuery1->setSql(u"UPDATE tvr_rodzaj SET nazwa = :nazwa WHERE id = :data_id AND nazwa IS :was_nazwa"_s);
     ZQuery1->setParam(u"data_id"_s, FId);
+    ZQuery1->setParam(u"was_nazwa"_s, FNazwa);
     // Written exactly as typed, the empty text included (as '', never NULL).
     ZQuery1->setParam(u"nazwa"_s, boundText(ui->Edit1->text()));
     ZQuery1->execSql();
-    // A kind deleted meanwhile is not renamed: that is not reported as done.
+    // A kind changed or deleted meanwhile is not renamed: that is not reported as done.
     if (ZQuery1->rowsAffected() == 0)
-        throw DatabaseError(u"Nie zapisano zmian: tego rodzaju nie ma już w bazie danych."_s);
+        throw DatabaseError(kindStored() ? u"Nie zapisano zmian: ten rodzaj został w międzyczasie zmieniony."_s
+                                         : u"Nie zapisano zmian: tego rodzaju nie ma już w bazie danych."_s);
     accept();
+}
+
+bool TZmienRodzaj::kindStored()
+{
+    ZQuery1->close();
+    ZQuery1->clearParams();
+    ZQuery1->setSql(u"SELECT id FROM tvr_rodzaj WHERE id = :data_id"_s);
+    ZQuery1->setParam(u"data_id"_s, FId);
+    ZQuery1->open();
+    const bool stored = !ZQuery1->isEmpty();
+    ZQuery1->close();
+    return stored;
 }

@@ -3,6 +3,7 @@
 #include "platform/formdialog.h"
 
 #include <QPointer>
+#include <QVariant>
 
 #include <memory>
 
@@ -13,7 +14,7 @@ class TZmienRodzaj;
 }
 
 // Shows the name of the current kind of FDataSet and writes the edited name back to that row, exactly
-// as typed; Accepted once the row is written.
+// as typed, while the row still has the name shown; Accepted once the row is written.
 class TZmienRodzaj : public FormDialog
 {
     Q_OBJECT
@@ -29,12 +30,18 @@ public:
     QPointer<Query> FDataSet;
     // The id of the kind read on showing; 64 bits, as ids typed into the dictionary's grid may be.
     qint64 FId = 0;
+    // The name read on showing, NULL or not: the rename writes only while the kind still has it.
+    QVariant FNazwa;
 
 public slots:
     void FormCreate();
     void FormShow() override;
     void Button1Click();
     void Button2Click();
+
+private:
+    // Whether the table still has the kind FId.
+    bool kindStored();
 };
 
 // The hidden instance made at start-up, or the dialog the kinds dictionary shows at the moment.

@@ -136,3 +136,32 @@ void Connection::executeDirect(const QString& sql)
     if (!query.exec(sql))
         throw DatabaseError::from(query.lastError());
 }
+
+ReadTransaction::ReadTransaction(Connection* connection)
+    : m_connection(connection)
+{
+    if (!connection->inTransaction()) {
+        connection->startTransaction();
+        m_begun = true;
+    }
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    if (!m_begun)
+        return;
+    try {
+        m_connection->rollback();
+    } catch (const DatabaseError&) {
+        // The read's own error, on its way out, is the one to show.
+    }
+}
+
+void ReadTransaction::finish()
+{
+    if (!m_begun)
+        return;
+    // A commit that fails leaves it to the destructor's rollback.
+    m_connection->commit();
+    m_begun = false;
+}

@@ -65,3 +65,22 @@ private:
     QStringList m_properties;
     bool m_inTransaction = false;
 };
+
+// Statements that read one state of the database: what another connection commits meanwhile shows in all of
+// them or in none. Nothing is written in it. Begun unless the connection is in a transaction already.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(Connection* connection);
+    // Ends it, when finish() did not, on the way out of a failed read.
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+    // Ends it; DatabaseError when that fails.
+    void finish();
+
+private:
+    Connection* m_connection;
+    bool m_begun = false;
+};

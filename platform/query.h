@@ -110,12 +110,15 @@ public:
     // An empty new row before the row at position (rowCount() appends), made current and pending.
     void insertRow(int position);
     // Writes the pending row: the changed kept fields of an edited row, or a new row, whose key the
-    // database gives unless one was typed; the row then shows what is stored. On an error the row stays
-    // pending with what was typed, and DatabaseError says why.
+    // database gives unless one was typed; the row then shows what is stored. An edited row is written
+    // only while the table holds every kept field as read. On an error, or when the row was changed or
+    // deleted meanwhile, the row stays pending with what was typed, and DatabaseError says why.
     void post();
     // Forgets what was typed into the pending row; a new row goes.
     void cancel();
-    // Deletes the current row from the table and from the rows; a new row only goes.
+    // Deletes the current row from the table and from the rows; a new row only goes. Only a row that still
+    // holds every kept field as read is deleted; otherwise nothing is, the row stays, and DatabaseError
+    // says why.
     void deleteRow();
 
     // A field of the current row: null on an empty query; DatabaseError for a field the statement lacks.
@@ -158,6 +161,9 @@ private:
     void removeRow(int position);
     // Reads the kept fields of the table's row with this key; false when there is none.
     bool readStoredRow(const QVariant& key, QVariantList* values) const;
+    // The condition that meets the table's row only while it holds every kept field as the row read at
+    // source holds it, with its parameters.
+    QString rowAsRead(int source, std::vector<std::pair<QString, QVariant>>* params) const;
 
     Connection* m_connection;
     QString m_sql;

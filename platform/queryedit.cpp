@@ -10,6 +10,18 @@
 using namespace Qt::StringLiterals;
 using namespace querysql;
 
+namespace {
+
+// The write met no row as read; whether the table still has the row tells which message fits.
+DatabaseError refusal(const QString& refused, bool stored)
+{
+    return DatabaseError(
+        refused
+        + (stored ? u"ten wiersz został w międzyczasie zmieniony."_s : u"tego wiersza nie ma już w bazie danych."_s));
+}
+
+} // namespace
+
 Query::RowState Query::rowState() const
 {
     if (!m_pending)
@@ -106,6 +118,22 @@ bool Query::readStoredRow(const QVariant& key, QVariantList* values) const
     return true;
 }
 
+QString Query::rowAsRead(int source, std::vector<std::pair<QString, QVariant>>* params) const
+{
+    const int keyColumn = keptColumn(m_keyField);
+    params->emplace_back(keyParam, m_columns[keyColumn][source]);
+    QString condition = columnName(m_keyField) + u" = "_s + keyParam;
+    for (int column = 0; column < m_fieldNames.size(); ++column) {
+        if (column == keyColumn)
+            continue;
+        // IS, so that a NULL read matches a NULL stored.
+        const QString param = u":was"_s + QString::number(column);
+        condition += u" AND "_s + columnName(m_fieldNames[column]) + u" IS "_s + param;
+        params->emplace_back(param, m_columns[column][source]);
+    }
+    return condition;
+}
+
 void Query::post()
 {
     if (!m_pending)
@@ -144,14 +172,17 @@ void Query::post()
             params.emplace_back(u":v"_s + QString::number(column), typed);
         }
         if (!sets.isEmpty()) {
-            params.emplace_back(keyParam, m_columns[keyColumn][pending.source]);
+            // Written only over the row as it was read, in the one statement, so that what another copy of
+            // the program wrote meanwhile is never undone.
             const QString sql = u"UPDATE "_s + columnName(m_updateTable) + u" SET "_s + sets.join(u", "_s)
-                                + u" WHERE "_s + columnName(m_keyField) + u" = "_s + keyParam;
+                                + u" WHERE "_s + rowAsRead(pending.source, &params);
             QSqlQuery query = runStatement(m_connection, sql, params);
             const int changed = query.numRowsAffected();
             query.finish();
-            if (changed == 0)
-                throw DatabaseError(u"Nie zapisano zmian: tego wiersza nie ma już w bazie danych."_s);
+            if (changed == 0) {
+                QVariantList stored;
+                throw refusal(u"Nie zapisano zmian: "_s, readStoredRow(m_columns[keyColumn][pending.source], &stored));
+            }
         }
         key = pending.values[keyColumn];
     }
@@ -198,8 +229,15 @@ void Query::deleteRow()
     const int keyColumn = keptColumn(m_keyField);
     if (m_updateTable.isEmpty() || keyColumn < 0)
         throw DatabaseError(u"Tych wierszy nie można usuwać."_s);
-    const QString sql = u"DELETE FROM "_s + columnName(m_updateTable) + u" WHERE "_s + columnName(m_keyField) + u" = "_s
-                        + keyParam;
-    runStatement(m_connection, sql, {{keyParam, m_columns[keyColumn][source]}}).finish();
+    // Only the row as it was read, not what another copy of the program made of it meanwhile.
+    std::vector<std::pair<QString, QVariant>> params;
+    const QString sql = u"DELETE FROM "_s + columnName(m_updateTable) + u" WHERE "_s + rowAsRead(source, &params);
+    QSqlQuery query = runStatement(m_connection, sql, params);
+    const int deleted = query.numRowsAffected();
+    query.finish();
+    if (deleted == 0) {
+        QVariantList stored;
+        throw refusal(u"Nie usunięto: "_s, readStoredRow(m_columns[keyColumn][source], &stored));
+    }
     removeRow(m_current);
 }

@@ -63,10 +63,9 @@ void TDodajPrzedmiotForm::Button2Click()
     // The item is stored: a reload that fails is shown, and the dialog closes all the same, so that a
     // second click cannot store the item twice.
     guarded([] {
-        Query* list = Form1->ZQuery1.get();
-        list->close();
-        list->open();
-        list->refresh();
+        Form1->ZQuery1->close();
+        Form1->openList();
+        Form1->ZQuery1->refresh();
     });
     accept();
 }

@@ -8,6 +8,9 @@ using namespace Qt::StringLiterals;
 const QString itemListSql = u"SELECT * FROM tvr_data"_s;
 const QString itemSearchSql = u"SELECT * FROM tvr_data WHERE nazwa LIKE :wzorzec OR numer_ident LIKE :wzorzec"_s;
 const QString itemGoneMessage = u"Nie zapisano zmian: tego przedmiotu nie ma już w bazie danych."_s;
+const QString itemChangedMessage = u"Nie zapisano zmian: ten przedmiot został w międzyczasie zmieniony."_s;
+const QString deleteGoneMessage = u"Nie usunięto: tego przedmiotu nie ma już w bazie danych."_s;
+const QString deleteChangedMessage = u"Nie usunięto: ten przedmiot został w międzyczasie zmieniony."_s;
 
 void setFieldText(QLineEdit* edit, const QString& text)
 {

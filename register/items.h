@@ -16,8 +16,12 @@ class QWidget;
 extern const QString itemListSql;
 extern const QString itemSearchSql;
 
-// What a write onto an item that another copy of the program deleted meanwhile says.
+// What a write onto an item that another copy of the program deleted meanwhile says, and one onto an item
+// that it changed; the same for a deletion.
 extern const QString itemGoneMessage;
+extern const QString itemChangedMessage;
+extern const QString deleteGoneMessage;
+extern const QString deleteChangedMessage;
 
 // One of an item's twelve texts: the column it is stored in and the parameter the statements bind it to.
 // The serial number's parameter is named by each statement itself.

@@ -139,7 +139,7 @@ void TForm1::Edit1Change()
         ZQuery1->setSql(itemSearchSql);
         ZQuery1->setParam(u"wzorzec"_s, QString(u'%' + text + u'%'));
     }
-    ZQuery1->open();
+    openList();
 }
 
 void TForm1::MenuItem5Click()
@@ -215,43 +215,68 @@ bool TForm1::noCurrentItem()
     return true;
 }
 
-void TForm1::MenuItemUsunClick()
+bool TForm1::noShownItem()
 {
     if (noCurrentItem())
+        return true;
+    // A fill that failed showed nothing of the current row: nothing may act on it.
+    if (m_shown && m_shown->photosShown && m_shown->id == ZQuery1->fieldAsInteger(u"id"_s))
+        return false;
+    MessageBox::message(this, u"Brak zaznaczonego rekordu."_s);
+    return true;
+}
+
+void TForm1::MenuItemUsunClick()
+{
+    if (noShownItem())
         return;
     const QString nazwa = ZQuery1->fieldAsString(u"nazwa"_s);
     if (!MessageBox::confirm(this, u"Confirmation"_s, u"Skasować "_s + nazwa + u" wraz ze zdjęciami?"_s))
         return;
-    const qint64 id = ZQuery1->fieldAsInteger(u"id"_s);
+    const qint64 id = m_shown->id;
 
     if (!QFileInfo(FotoDir).isDir())
         QDir().mkdir(FotoDir);
 
-    // The rows go together or not at all; the pictures only once the rows are gone for good.
+    // The rows go together or not at all, and only while the item is stored as shown; the pictures only once
+    // the rows are gone for good.
     ZConnectionUpdate->startTransaction();
+    QString refusal;
     try {
-        ZQueryUpdate->close();
-        ZQueryUpdate->clearParams();
-        ZQueryUpdate->setSql(u"DELETE FROM tvr_images WHERE data_id = :data_id"_s);
-        ZQueryUpdate->setParam(u"data_id"_s, id);
-        ZQueryUpdate->execSql();
-        ZQueryUpdate->close();
-        ZQueryUpdate->setSql(u"DELETE FROM tvr_data WHERE id = :data_id"_s);
-        ZQueryUpdate->execSql();
-        ZQueryUpdate->close();
-        ZConnectionUpdate->commit();
-    } catch (...) {
-        try {
-            ZConnectionUpdate->rollback();
-        } catch (const DatabaseError&) {
-            // The deletion's own error is the one to show.
+        bool deleted = false;
+        if (m_shown->row) {
+            ZQueryUpdate->close();
+            ZQueryUpdate->clearParams();
+            ZQueryUpdate->setSql(u"DELETE FROM tvr_data WHERE id = :id"_s + unchangedItemCondition());
+            bindShownValues(ZQueryUpdate.get());
+            ZQueryUpdate->execSql();
+            deleted = ZQueryUpdate->rowsAffected() > 0;
         }
+        if (deleted) {
+            ZQueryUpdate->close();
+            ZQueryUpdate->clearParams();
+            ZQueryUpdate->setSql(u"DELETE FROM tvr_images WHERE data_id = :data_id"_s);
+            ZQueryUpdate->setParam(u"data_id"_s, id);
+            ZQueryUpdate->execSql();
+            ZQueryUpdate->close();
+            ZConnectionUpdate->commit();
+        } else {
+            refusal = itemRefusal(deleteChangedMessage, deleteGoneMessage);
+            ZConnectionUpdate->rollback();
+        }
+    } catch (...) {
+        abandonWrites();
         throw;
+    }
+    if (!refusal.isEmpty()) {
+        Application::showException(DatabaseError(refusal));
+        showItemAsStored();
+        return;
     }
     removePhotoFolder(pathIn(FotoDir, QString::number(id)));
 
     ZQuery1->close();
-    ZQuery1->open();
+    openList();
 }
 
 void TForm1::WypelnijCombo()

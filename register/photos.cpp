@@ -7,6 +7,8 @@
 #include "imageshow.h"
 #include "items.h"
 
+#include "platform/application.h"
+
 #include "platform/database.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
@@ -27,6 +29,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString emptyMark = u"nofo.png"_s;
+
+const QString photoChangedMessage = u"Nie zapisano zmian: to zdjęcie zostało w międzyczasie zmienione."_s;
 
 // The placeholder at the size of the slots it fills.
 QImage placeholderPicture(QSize size)
@@ -154,53 +158,75 @@ QString TForm1::itemFolder(qint64 id)
 
 void TForm1::WypelnijZdjecia()
 {
+    if (const std::optional<SlotFill> fill = readSlots())
+        showSlots(*fill);
+}
+
+std::optional<TForm1::SlotFill> TForm1::readSlots()
+{
     if (ZQuery1->isEmpty())
-        return;
-    const std::array<ImageBox*, 12> boxes = thumbnails();
-    for (ImageBox* box : boxes)
-        box->clear();
-    const qint64 id = ZQuery1->fieldAsInteger(u"id"_s);
-    const QString folder = itemFolder(id);
-    const QSize size = boxes[0]->decodeSize();
-    const QImage placeholder = placeholderPicture(size);
-    showEmptySlots(placeholder);
+        return std::nullopt;
+    SlotFill fill;
+    fill.id = ZQuery1->fieldAsInteger(u"id"_s);
+    const QString folder = itemFolder(fill.id);
 
     const QString saved = ZQuery2->sql();
     ZQuery2->close();
     ZQuery2->clearParams();
     ZQuery2->setSql(u"SELECT * FROM tvr_images WHERE data_id = :data_id"_s);
-    ZQuery2->setParam(u"data_id"_s, id);
+    ZQuery2->setParam(u"data_id"_s, fill.id);
     ZQuery2->open();
-    struct Shown
-    {
-        int slot;
-        QString name;
-    };
-    QList<PictureJob> jobs;
-    QList<Shown> shown;
     for (int row = 0; row < ZQuery2->rowCount(); ++row) {
-        const QString path = pathIn(folder, ZQuery2->value(row, u"filename"_s).toString());
-        if (!QFileInfo(path).isFile())
-            continue;
         const int slot = ZQuery2->value(row, u"image_order"_s).toInt();
         if (slot < 1 || slot > 12)
             continue;
-        jobs.append({path, {}, {}});
-        shown.append({slot, path.mid(path.lastIndexOf(u'/') + 1)});
+        const QString filename = ZQuery2->value(row, u"filename"_s).toString();
+        fill.rows[slot - 1].append({ZQuery2->value(row, u"id"_s).toLongLong(), filename});
+        const QString path = pathIn(folder, filename);
+        if (QFileInfo(path).isFile())
+            fill.photos.append({slot, path});
     }
     ZQuery2->close();
     ZQuery2->setSql(saved);
+    for (QList<PhotoRow>& rows : fill.rows)
+        std::sort(rows.begin(), rows.end(), [](const PhotoRow& a, const PhotoRow& b) { return a.id < b.id; });
+    return fill;
+}
+
+void TForm1::showSlots(const SlotFill& fill)
+{
+    const std::array<ImageBox*, 12> boxes = thumbnails();
+    for (ImageBox* box : boxes)
+        box->clear();
+    const QSize size = boxes[0]->decodeSize();
+    QStringList failures;
+    // Without its placeholder an empty slot stays blank; what the slots hold is still shown.
+    QImage placeholder;
+    try {
+        placeholder = placeholderPicture(size);
+    } catch (const PictureError& error) {
+        failures.append(QString::fromUtf8(error.what()));
+    }
+    showEmptySlots(placeholder);
 
     // Decoded side by side, applied in the order of the rows, so that the later row of a slot wins.
+    QList<PictureJob> jobs;
+    for (const SlotFill::Photo& photo : fill.photos)
+        jobs.append({photo.path, {}, {}});
     decodeAll(jobs, size, pictureCache());
-    QStringList failures;
     for (qsizetype i = 0; i < jobs.size(); ++i) {
-        ImageBox* box = boxes[shown[i].slot - 1];
+        const SlotFill::Photo& photo = fill.photos[i];
+        ImageBox* box = boxes[photo.slot - 1];
         // An unreadable photo still names its slot, so that it can be replaced or removed.
         box->setImage(jobs[i].image.isNull() ? placeholder : jobs[i].image);
-        box->setHint(shown[i].name);
+        box->setHint(photo.path.mid(photo.path.lastIndexOf(u'/') + 1));
         if (jobs[i].image.isNull())
             failures.append(jobs[i].error);
+    }
+    // The photo edits act on the slots as read, and on this item only.
+    if (m_shown && m_shown->id == fill.id) {
+        m_shown->slotRows = fill.rows;
+        m_shown->photosShown = true;
     }
     if (!failures.isEmpty())
         throw PictureError(failures.join(u'\n'));
@@ -306,32 +332,76 @@ TForm1::PhotoTarget TForm1::photoTarget(qint64 id, const QString& picked, const 
     }
 }
 
-bool TForm1::writePhotoRow(qint64 id, int slot, const QString& name, bool replacing)
+QString TForm1::writeSlot(int slot, SlotWrite write, const QString& name)
 {
-    // Each statement checks that the item is still there: another copy of the program may have deleted it,
-    // and its id goes to the next new item.
-    ZQueryUpdate->close();
-    ZQueryUpdate->clearParams();
-    ZQueryUpdate->setParam(u"data_id"_s, id);
-    ZQueryUpdate->setParam(u"filename"_s, name);
-    ZQueryUpdate->setParam(u"imageorder"_s, slot);
-    bool written = false;
-    if (replacing) {
-        ZQueryUpdate->setSql(u"UPDATE tvr_images SET filename = :filename WHERE data_id = :data_id AND "
-                             "image_order = :imageorder AND EXISTS (SELECT 1 FROM tvr_data WHERE id = :data_id)"_s);
-        ZQueryUpdate->execSql();
-        written = ZQueryUpdate->rowsAffected() > 0;
-    }
-    // A slot without a row gets one, so that the new photo is never lost.
-    if (!written) {
+    const qint64 id = m_shown->id;
+    QList<PhotoRow>& shownRows = m_shown->slotRows[slot - 1];
+    const auto run = [this, id, slot](const QString& sql, const QString& filename = {}) {
         ZQueryUpdate->close();
-        ZQueryUpdate->setSql(u"INSERT INTO tvr_images (data_id, filename, image_order) SELECT :data_id, :filename, "
-                             ":imageorder WHERE EXISTS (SELECT 1 FROM tvr_data WHERE id = :data_id)"_s);
-        ZQueryUpdate->execSql();
-        written = ZQueryUpdate->rowsAffected() > 0;
+        ZQueryUpdate->clearParams();
+        ZQueryUpdate->setSql(sql);
+        ZQueryUpdate->setParam(u"data_id"_s, id);
+        ZQueryUpdate->setParam(u"imageorder"_s, slot);
+        if (!filename.isNull())
+            ZQueryUpdate->setParam(u"filename"_s, filename);
+    };
+
+    const auto storedRows = [&] {
+        run(u"SELECT id, filename FROM tvr_images WHERE data_id = :data_id AND image_order = :imageorder "
+            "ORDER BY id"_s);
+        ZQueryUpdate->open();
+        QList<PhotoRow> rows;
+        for (int row = 0; row < ZQueryUpdate->rowCount(); ++row)
+            rows.append({ZQueryUpdate->value(row, 0).toLongLong(), ZQueryUpdate->value(row, 1).toString()});
+        ZQueryUpdate->close();
+        return rows;
+    };
+
+    // The checks and the write are one transaction: another copy of the program cannot write in between.
+    ZConnectionUpdate->startTransaction();
+    try {
+        QString refusal;
+        if (!itemAsShown())
+            refusal = itemRefusal(itemChangedMessage, itemGoneMessage);
+        else if (storedRows() != shownRows)
+            refusal = photoChangedMessage;
+        if (!refusal.isEmpty()) {
+            ZConnectionUpdate->rollback();
+            return refusal;
+        }
+        // A slot shown empty may hold rows whose files are gone: the new photo takes their place.
+        if (write != SlotWrite::Replace && !shownRows.isEmpty()) {
+            run(u"DELETE FROM tvr_images WHERE data_id = :data_id AND image_order = :imageorder"_s);
+            ZQueryUpdate->execSql();
+        }
+        if (write == SlotWrite::Add) {
+            run(u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (:data_id, :filename, "
+                ":imageorder)"_s,
+                name);
+            ZQueryUpdate->execSql();
+        } else if (write == SlotWrite::Replace) {
+            run(u"UPDATE tvr_images SET filename = :filename WHERE data_id = :data_id AND image_order = :imageorder"_s,
+                name);
+            ZQueryUpdate->execSql();
+        }
+        QList<PhotoRow> written = storedRows();
+        ZConnectionUpdate->commit();
+        shownRows = std::move(written);
+        return {};
+    } catch (...) {
+        abandonWrites();
+        throw;
     }
-    ZQueryUpdate->close();
-    return written;
+}
+
+void TForm1::reportRefusedPhotoEdit(const QString& refusal)
+{
+    Application::showException(DatabaseError(refusal));
+    // Only the slots differ from what is shown: they are shown as now stored; else the item as now stored.
+    if (refusal == photoChangedMessage)
+        refillSlots();
+    else
+        showItemAsStored();
 }
 
 void TForm1::removeOldPhoto(qint64 id, int slot, const QString& folder, const QString& old)
@@ -358,7 +428,7 @@ void TForm1::changePhoto(bool replacing)
 {
     ImageBox* box = popupThumbnail();
     const int slot = popupSlot();
-    if (!box || slot == 0 || noCurrentItem())
+    if (!box || slot == 0 || noShownItem())
         return;
     const QString picked = FileDialog::getOpenPictureName(this);
     if (picked.isEmpty())
@@ -369,44 +439,49 @@ void TForm1::changePhoto(bool replacing)
     // A file that is no readable picture is refused before anything changes.
     const QImage picture = decodeFitted(picked, box->decodeSize());
     const QString old = box->hint();
-    const qint64 id = ZQuery1->fieldAsInteger(u"id"_s);
+    const qint64 id = m_shown->id;
     bool folderIsNew = false;
     const QString folder = prepareItemFolder(id, &folderIsNew);
 
     // The new file is in place under a name nothing else held before its row is written, and the old one
     // goes only after: at no moment does a row name a missing file, or a stored photo lose its row.
-    PhotoCopy copy(folder, folderIsNew);
     PhotoTarget target;
-    bool itemThere = true;
-    try {
-        bool placed = false;
-        // Another copy of the program may take the chosen name meanwhile: then the next free one is sought.
-        for (int attempt = 0; attempt < 3 && !placed; ++attempt) {
-            target = photoTarget(id, picked, folder);
-            if (!target.copy) {
-                placed = true;
-                break;
+    QString refusal;
+    {
+        PhotoCopy copy(folder, folderIsNew);
+        try {
+            bool placed = false;
+            // Another copy of the program may take the chosen name meanwhile: then the next free one is sought.
+            for (int attempt = 0; attempt < 3 && !placed; ++attempt) {
+                target = photoTarget(id, picked, folder);
+                if (!target.copy) {
+                    placed = true;
+                    break;
+                }
+                if (!copy.isMade() && !copy.make(picked))
+                    break;
+                const Files::Moved moved = copy.place(target.path);
+                if (moved == Files::Moved::Failed)
+                    break;
+                placed = moved == Files::Moved::IntoPlace;
             }
-            if (!copy.isMade() && !copy.make(picked))
-                break;
-            const Files::Moved moved = copy.place(target.path);
-            if (moved == Files::Moved::Failed)
-                break;
-            placed = moved == Files::Moved::IntoPlace;
-        }
-        if (!placed) {
-            MessageBox::message(this, u"Nie udało się skopiować pliku"_s);
+            if (!placed) {
+                MessageBox::message(this, u"Nie udało się skopiować pliku"_s);
+                return;
+            }
+            refusal = writeSlot(slot, replacing ? SlotWrite::Replace : SlotWrite::Add, target.name);
+        } catch (const DatabaseError& error) {
+            MessageBox::message(this, QString::fromUtf8(error.what()));
             return;
         }
-        itemThere = writePhotoRow(id, slot, target.name, replacing);
-    } catch (const DatabaseError& error) {
-        MessageBox::message(this, QString::fromUtf8(error.what()));
+        if (refusal.isEmpty())
+            copy.keep();
+    }
+    // Refused: the copy and the folder made for it are gone again.
+    if (!refusal.isEmpty()) {
+        reportRefusedPhotoEdit(refusal);
         return;
     }
-    // Reported as the item save reports it; the copy and its folder go as this leaves.
-    if (!itemThere)
-        throw DatabaseError(itemGoneMessage);
-    copy.keep();
 
     pictureCache().forget(target.path);
     box->setImage(picture);
@@ -425,20 +500,18 @@ void TForm1::MenuItem11Click()
 {
     ImageBox* box = popupThumbnail();
     const int slot = popupSlot();
-    if (!box || slot == 0 || noCurrentItem())
+    if (!box || slot == 0 || noShownItem())
         return;
     const QImage placeholder = placeholderPicture(box->decodeSize());
     const QString old = box->hint();
-    const qint64 id = ZQuery1->fieldAsInteger(u"id"_s);
-    const QString folder = prepareItemFolder(id);
+    const qint64 id = m_shown->id;
 
-    ZQueryUpdate->close();
-    ZQueryUpdate->clearParams();
-    ZQueryUpdate->setSql(u"DELETE FROM tvr_images WHERE data_id = :data_id AND image_order = :imageorder"_s);
-    ZQueryUpdate->setParam(u"data_id"_s, id);
-    ZQueryUpdate->setParam(u"imageorder"_s, slot);
-    ZQueryUpdate->execSql();
-    ZQueryUpdate->close();
+    const QString refusal = writeSlot(slot, SlotWrite::Remove, {});
+    if (!refusal.isEmpty()) {
+        reportRefusedPhotoEdit(refusal);
+        return;
+    }
+    const QString folder = prepareItemFolder(id);
 
     box->setImage(placeholder);
     box->setHint(emptyMark);

@@ -31,6 +31,8 @@ private slots:
     void emptyListAsksNothing();
     void failedDeletionChangesNothing_data();
     void failedDeletionChangesNothing();
+    void otherCopyChangedTheItem_data();
+    void otherCopyChangedTheItem();
 
 private:
     QString itemFolder(qint64 id) const { return m_fixture.home().fotoDir() + u'/' + QString::number(id); }
@@ -229,6 +231,62 @@ void TestDeleteItem::failedDeletionChangesNothing()
     QCOMPARE(MessageBox::takeShown().size(), 1);
     QCOMPARE(count(u"SELECT count(*) FROM tvr_data WHERE id = 1"_s), 0);
     QVERIFY(!QFileInfo::exists(itemFolder(1)));
+}
+
+void TestDeleteItem::otherCopyChangedTheItem_data()
+{
+    QTest::addColumn<QStringList>("otherCopy"); // what another copy of the program wrote after this one's fill
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<qint64>("photoRows");   // of the id 1 afterwards
+    QTest::addColumn<QString>("shownAfter"); // the name shown then: the list and the item as stored now
+
+    QTest::newRow("renamed meanwhile") << QStringList{u"UPDATE tvr_data SET nazwa = 'Rower górski' WHERE id = 1"_s}
+                                       << u"Nie usunięto: ten przedmiot został w międzyczasie zmieniony."_s << qint64(2)
+                                       << u"Rower górski"_s;
+    QTest::newRow("deleted meanwhile") << QStringList{u"DELETE FROM tvr_data WHERE id = 1"_s}
+                                       << u"Nie usunięto: tego przedmiotu nie ma już w bazie danych."_s << qint64(2)
+                                       << u"Telefon"_s;
+    // Ids are reused: the new item is another copy's, with a photo row of its own.
+    QTest::newRow("its id taken by a new item")
+        << QStringList{u"DELETE FROM tvr_images WHERE data_id = 1"_s, u"DELETE FROM tvr_data WHERE id = 1"_s,
+                       u"INSERT INTO tvr_data (id, nazwa, numer_ident) VALUES (1, 'Telefon C', 'T-9')"_s,
+                       u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, 'c.jpg', 1)"_s}
+        << u"Nie usunięto: ten przedmiot został w międzyczasie zmieniony."_s << qint64(1) << u"Telefon C"_s;
+}
+
+void TestDeleteItem::otherCopyChangedTheItem()
+{
+    QFETCH(QStringList, otherCopy);
+    QFETCH(QString, message);
+    QFETCH(qint64, photoRows);
+    QFETCH(QString, shownAfter);
+
+    QCOMPARE(m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s), 1);
+    for (const QString& sql : otherCopy)
+        m_fixture.db().exec(sql);
+    const qint64 itemsBefore = count(u"SELECT count(*) FROM tvr_data"_s);
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    chooseUsun();
+
+    const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].text, u"Skasować Rower\nszosowy wraz ze zdjęciami?"_s);
+    QCOMPARE(shown[1].text, message);
+    QCOMPARE(shown[1].icon, MessageBox::Critical);
+    QCOMPARE(count(u"SELECT count(*) FROM tvr_data"_s), itemsBefore);
+    QCOMPARE(count(u"SELECT count(*) FROM tvr_images WHERE data_id = 1"_s), photoRows);
+    QVERIFY(QFileInfo::exists(itemFolder(1) + u"/zdj1.jpg"_s));
+    QVERIFY(QFileInfo::exists(itemFolder(1) + u"/stare/starsze/zdj0.jpg"_s));
+
+    // What is shown now is what is stored, and what a second try deletes.
+    QCOMPARE(m_fixture.form()->ui->Memo1->text(), shownAfter);
+    const qint64 shownId = m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s);
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    chooseUsun();
+    const QList<MessageBox::Shown> again = MessageBox::takeShown();
+    QCOMPARE(again.size(), 1);
+    QCOMPARE(again[0].text, u"Skasować "_s + shownAfter + u" wraz ze zdjęciami?"_s);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_data WHERE id = ?"_s, {shownId}).toInt(), 0);
 }
 
 ZELT_TEST_MAIN(TestDeleteItem)

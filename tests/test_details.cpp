@@ -747,14 +747,16 @@ void TestDetails::pastedLongTextSavedExactly()
     ui->Memo1->selectAll();
     ui->Memo1->paste();
     QCOMPARE(ui->Memo1->text(), pasted);
-    QVERIFY(ui->Memo1->document()->blockCount() >= 1000);
+    QVERIFY(ui->Memo1->document()->blockCount() >= pasted.size() / Memo::runLength);
 
-    // Pieces of a thousand letters: the five hundredth starts at the letter 500,000.
+    // Pieces of runLength letters: the one in the middle starts at the letter piece * runLength.
+    const int piece = int(pasted.size() / Memo::runLength / 2);
+    const qsizetype at = piece * Memo::runLength + 10;
     QTextCursor cursor = ui->Memo1->textCursor();
-    cursor.setPosition(ui->Memo1->document()->findBlockByNumber(500).position() + 10);
+    cursor.setPosition(ui->Memo1->document()->findBlockByNumber(piece).position() + 10);
     ui->Memo1->setTextCursor(cursor);
     QTest::keyClick(ui->Memo1, Qt::Key_Space);
-    const QString typed = pasted.left(500'010) + u" "_s + pasted.mid(500'010);
+    const QString typed = pasted.left(at) + u" "_s + pasted.mid(at);
     QCOMPARE(ui->Memo1->text(), typed);
 
     QTest::mouseClick(ui->Button2, Qt::LeftButton);

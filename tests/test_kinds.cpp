@@ -78,6 +78,10 @@ private slots:
     void pendingRowWrittenBeforeFindOrFilter();
     void emptyCellOpenedAndClosedStaysNull();
     void renameOfAKindGoneMeanwhile();
+    void writeOfAKindChangedMeanwhile_data();
+    void writeOfAKindChangedMeanwhile();
+    void deleteUnderALockKeepsTheRow_data();
+    void deleteUnderALockKeepsTheRow();
 
 private:
     // Opens the dictionary from the main menu and runs steps on it; false when it never opened.
@@ -1204,6 +1208,183 @@ void TestKinds::renameOfAKindGoneMeanwhile()
                                               }));
     }));
     QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE nazwa = 'Smartfon'"_s).toInt(), 0);
+}
+
+void TestKinds::writeOfAKindChangedMeanwhile_data()
+{
+    QTest::addColumn<QString>("write");         // grid edit, Ctrl+Delete, Usuń, Zmień
+    QTest::addColumn<QVariant>("stored");       // kind 3's name when the dictionary reads it
+    QTest::addColumn<QStringList>("meanwhile"); // what another copy runs between the read and the write
+    QTest::addColumn<QString>("message");       // empty: the write goes through
+    QTest::addColumn<QString>("after");         // kind 3 in the table afterwards; empty: none
+
+    const QVariant motorower = u"Motorower"_s;
+    const QStringList renamed{u"UPDATE tvr_rodzaj SET nazwa = 'Motorower 50' WHERE id = 3"_s};
+    const QStringList deleted{u"DELETE FROM tvr_rodzaj WHERE id = 3"_s};
+    const QStringList givenAgain{deleted[0], u"INSERT INTO tvr_rodzaj (id, nazwa) VALUES (3, 'Skuter')"_s};
+    const QString changedRow = u"ten wiersz został w międzyczasie zmieniony."_s;
+    const QString goneRow = u"tego wiersza nie ma już w bazie danych."_s;
+    const QString changedKind = u"ten rodzaj został w międzyczasie zmieniony."_s;
+    const QString goneKind = u"tego rodzaju nie ma już w bazie danych."_s;
+    const QString notSaved = u"Nie zapisano zmian: "_s;
+    const QString notDeleted = u"Nie usunięto: "_s;
+
+    struct Write
+    {
+        QString name;
+        QString refused;
+        QString changed;
+        QString gone;
+        QString written; // kind 3 after a write that went through
+    };
+    const Write writes[] = {
+        {u"grid edit"_s, notSaved, changedRow, goneRow, u"3=Motocykl"_s},
+        {u"Ctrl+Delete"_s, notDeleted, changedRow, goneRow, QString()},
+        {u"Usuń"_s, notDeleted, changedKind, goneKind, QString()},
+        {u"Zmień"_s, notSaved, changedKind, goneKind, u"3=Motocykl"_s},
+    };
+    for (const Write& write : writes) {
+        const auto row = [&](const char* meanwhile) {
+            return (write.name + u", "_s + QLatin1StringView(meanwhile)).toUtf8();
+        };
+        QTest::addRow("%s", row("unchanged").constData())
+            << write.name << motorower << QStringList() << QString() << write.written;
+        QTest::addRow("%s", row("a NULL name, unchanged").constData())
+            << write.name << QVariant() << QStringList() << QString() << write.written;
+        QTest::addRow("%s", row("renamed meanwhile").constData())
+            << write.name << motorower << renamed << write.refused + write.changed << u"3=Motorower 50"_s;
+        QTest::addRow("%s", row("deleted meanwhile").constData())
+            << write.name << motorower << deleted << write.refused + write.gone << QString();
+        QTest::addRow("%s", row("deleted and its id given again meanwhile").constData())
+            << write.name << motorower << givenAgain << write.refused + write.changed << u"3=Skuter"_s;
+    }
+}
+
+void TestKinds::writeOfAKindChangedMeanwhile()
+{
+    QFETCH(QString, write);
+    QFETCH(QVariant, stored);
+    QFETCH(QStringList, meanwhile);
+    QFETCH(QString, message);
+    QFETCH(QString, after);
+
+    m_fixture.db().exec(u"UPDATE tvr_rodzaj SET nazwa = ? WHERE id = 3"_s, {stored});
+    QStringList expected = kinds();
+    QCOMPARE(expected[2].left(2), u"3="_s);
+    expected.removeAt(2);
+    if (!after.isEmpty())
+        expected.insert(2, after);
+    const QString typed = u"Motocykl"_s;
+    const bool refused = !message.isEmpty();
+    const bool deleting = write == u"Ctrl+Delete"_s || write == u"Usuń"_s;
+    const auto otherCopy = [&] {
+        for (const QString& sql : meanwhile)
+            m_fixture.db().exec(sql);
+    };
+
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        DataGrid* grid = dictionary->ui->RxDBGrid1;
+        Query* list = dictionary->ZQuery1;
+        goTo(dictionary, 2, 1); // kind 3
+        QSignalSpy reloads(list, &Query::rowsReset);
+        QList<MessageBox::Shown> boxes;
+        if (write == u"grid edit"_s) {
+            retypeCell(grid, typed);
+            inEditor(grid, Qt::Key_Return);
+            otherCopy();
+            QTest::keyClick(grid, Qt::Key_Down);
+            boxes = MessageBox::takeShown();
+        } else if (write == u"Zmień"_s) {
+            QVERIFY(withEntryDialog<TZmienRodzaj>([&] { dictionary->ui->MenuItem2->trigger(); },
+                                                  [&](TZmienRodzaj* dialog) {
+                                                      retype(dialog->ui->Edit1, typed);
+                                                      otherCopy();
+                                                      QTest::mouseClick(dialog->ui->Button2, Qt::LeftButton);
+                                                      boxes = MessageBox::takeShown();
+                                                      // Refused, it stays open with what was typed.
+                                                      QCOMPARE(dialog->isVisible(), refused);
+                                                      QCOMPARE(dialog->ui->Edit1->text(), typed);
+                                                      if (dialog->isVisible())
+                                                          QTest::mouseClick(dialog->ui->Button1, Qt::LeftButton);
+                                                  }));
+        } else {
+            otherCopy();
+            const bool inGrid = write == u"Ctrl+Delete"_s;
+            MessageBox::setNextAnswer(inGrid ? QMessageBox::Ok : QMessageBox::Yes);
+            if (inGrid)
+                QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+            else
+                dictionary->ui->MenuItem3->trigger();
+            boxes = MessageBox::takeShown();
+            QVERIFY(!boxes.isEmpty());
+            QCOMPARE(boxes.takeFirst().icon, MessageBox::Question);
+        }
+
+        if (!refused) {
+            QCOMPARE(boxes.size(), 0);
+            QCOMPARE(list->rowCount(), deleting ? 18 : 19);
+            return;
+        }
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, message);
+        QCOMPARE(boxes[0].icon, MessageBox::Critical);
+        // Nothing reloaded: the row stays where it was, as typed, or as read.
+        QCOMPARE(reloads.size(), 0);
+        QCOMPARE(list->rowCount(), 19);
+        QCOMPARE(list->currentRow(), 2);
+        QCOMPARE(grid->currentIndex().row(), 2);
+        if (write == u"grid edit"_s) {
+            QCOMPARE(list->rowState(), Query::RowState::Edit);
+            QCOMPARE(grid->model()->index(2, 1).data().toString(), typed);
+            QTest::keyClick(grid, Qt::Key_Escape); // given up
+        }
+        QCOMPARE(list->rowState(), Query::RowState::Browse);
+        QCOMPARE(list->field(u"nazwa"_s).isNull(), stored.isNull());
+        QCOMPARE(list->fieldAsString(u"nazwa"_s), stored.toString());
+    }));
+    QCOMPARE(kinds(), expected);
+}
+
+void TestKinds::deleteUnderALockKeepsTheRow_data()
+{
+    QTest::addColumn<bool>("inGrid"); // Ctrl+Delete, or the dictionary's Usuń
+    QTest::newRow("Ctrl+Delete") << true;
+    QTest::newRow("Usuń") << false;
+}
+
+void TestKinds::deleteUnderALockKeepsTheRow()
+{
+    QFETCH(bool, inGrid);
+
+    QVERIFY(withDictionary([&](TEditRodzaje* dictionary) {
+        Query* list = dictionary->ZQuery1;
+        goTo(dictionary, 2, 1); // kind 3
+        QSignalSpy reloads(list, &Query::rowsReset);
+        const auto deleteKind = [&] {
+            MessageBox::setNextAnswer(inGrid ? QMessageBox::Ok : QMessageBox::Yes);
+            if (inGrid)
+                QTest::keyClick(dictionary->ui->RxDBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+            else
+                dictionary->ui->MenuItem3->trigger();
+        };
+        m_fixture.db().exec(u"BEGIN EXCLUSIVE"_s);
+        deleteKind();
+        m_fixture.db().exec(u"ROLLBACK"_s);
+        QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes[1].text.contains(u"database is locked"_s), qPrintable(boxes[1].text));
+        QCOMPARE(reloads.size(), 0);
+        QCOMPARE(list->rowCount(), 19);
+        QCOMPARE(list->currentRow(), 2);
+        QCOMPARE(list->fieldAsString(u"nazwa"_s), u"Motorower"_s);
+
+        // Once the other copy lets go, the same delete goes through.
+        deleteKind();
+        QCOMPARE(MessageBox::takeShown().size(), 1);
+        QCOMPARE(list->rowCount(), 18);
+    }));
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj"_s).toInt(), 18);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_rodzaj WHERE id = 3"_s).toInt(), 0);
 }
 
 ZELT_TEST_MAIN(TestKinds)

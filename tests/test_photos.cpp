@@ -101,6 +101,11 @@ private:
     bool m_set = false;
 };
 
+bool isEmptyHint(const QString& hint)
+{
+    return hint.compare(u"nofo.png"_s, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 using SlotTexts = QMap<int, QString>;
@@ -139,7 +144,12 @@ private slots:
     void failedCopy_data();
     void failedCopy();
     void oldFileCannotBeDeleted();
-    void replaceWithoutRowInsertsIt();
+    void otherCopyChangedIt_data();
+    void otherCopyChangedIt();
+    void refusedItemShownAsStored_data();
+    void refusedItemShownAsStored();
+    void failedFillWritesNothing_data();
+    void failedFillWritesNothing();
     void takenName_data();
     void takenName();
     void samePictureTwice_data();
@@ -402,7 +412,8 @@ void TestPhotos::addPhoto()
     refill();
     pick(3, false, outside(u"yellow.png"_s));
 
-    QCOMPARE(rows(), (QStringList{u"gone.png@3"_s, u"yellow.png@3"_s}));
+    // The new photo takes the place of the row that showed nothing: one row for the one photo shown.
+    QCOMPARE(rows(), QStringList{u"yellow.png@3"_s});
     QCOMPARE(folderFiles(), (QStringList{u"blue.png"_s, u"green.png"_s, u"red.png"_s, u"yellow.png"_s}));
     QVERIFY(QFileInfo(outside(u"yellow.png"_s)).isFile()); // the picked file stays
     QCOMPARE(slotBox(3)->hint(), u"yellow.png"_s);
@@ -720,15 +731,238 @@ void TestPhotos::oldFileCannotBeDeleted()
     QCOMPARE(slotBox(2)->hint(), u"nofo.png"_s);
 }
 
-void TestPhotos::replaceWithoutRowInsertsIt()
+void TestPhotos::otherCopyChangedIt_data()
 {
+    QTest::addColumn<QString>("entry"); // "Dodaj", "Zmień" or "Usuń"
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QStringList>("otherCopy"); // what another copy of the program wrote after this one's fill
+    QTest::addColumn<QString>("message");       // none: the edit goes through
+    QTest::addColumn<QStringList>("rowsAfter"); // of the item with id 1
+    QTest::addColumn<QString>("hintAfter");     // of the edited slot
+
+    const QString photoChanged = u"Nie zapisano zmian: to zdjęcie zostało w międzyczasie zmienione."_s;
+    const QString itemChanged = u"Nie zapisano zmian: ten przedmiot został w międzyczasie zmieniony."_s;
+    const QString itemGone = u"Nie zapisano zmian: tego przedmiotu nie ma już w bazie danych."_s;
+    const QString replaced = u"UPDATE tvr_images SET filename = 'blue.png' WHERE data_id = 1 AND image_order = 1"_s;
+    const QString removed = u"DELETE FROM tvr_images WHERE data_id = 1 AND image_order = 1"_s;
+    const QStringList idTaken = {u"DELETE FROM tvr_images WHERE data_id = 1"_s, u"DELETE FROM tvr_data WHERE id = 1"_s,
+                                 u"INSERT INTO tvr_data (id, nazwa, numer_ident) VALUES (1, 'Telefon C', 'T-3')"_s};
+
+    // The slot as shown is no longer stored: nothing is written, and the slots show what is stored now.
+    for (const QString& entry : {u"Zmień"_s, u"Usuń"_s}) {
+        QTest::addRow("%s, the other copy replaced the photo", qPrintable(entry))
+            << entry << 1 << QStringList{replaced} << photoChanged << QStringList{u"blue.png@1"_s} << u"blue.png"_s;
+        QTest::addRow("%s, the other copy removed the photo", qPrintable(entry))
+            << entry << 1 << QStringList{removed} << photoChanged << QStringList() << u"nofo.png"_s;
+        QTest::addRow("%s, the other copy put another photo there", qPrintable(entry))
+            << entry << 1
+            << QStringList{removed, u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, "
+                                    "'green.png', 1)"_s}
+            << photoChanged << QStringList{u"green.png@1"_s} << u"green.png"_s;
+    }
+    QTest::newRow("Dodaj, the other copy added a photo there first")
+        << u"Dodaj"_s << 2
+        << QStringList{u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, 'green.png', 2)"_s}
+        << photoChanged << QStringList{u"red.png@1"_s, u"green.png@2"_s} << u"green.png"_s;
+
+    // The item is no longer the one shown: nothing is written, and the slots keep showing it.
+    for (const auto& [entry, slot] : {std::pair{u"Dodaj"_s, 2}, {u"Zmień"_s, 1}, {u"Usuń"_s, 1}}) {
+        const QString hint = slot == 1 ? u"red.png"_s : u"nofo.png"_s;
+        QTest::addRow("%s, the other copy changed the item", qPrintable(entry))
+            << entry << slot << QStringList{u"UPDATE tvr_data SET kolor = 'czarny' WHERE id = 1"_s} << itemChanged
+            << QStringList{u"red.png@1"_s} << hint;
+        QTest::addRow("%s, the other copy deleted the item", qPrintable(entry))
+            << entry << slot << QStringList{u"DELETE FROM tvr_data WHERE id = 1"_s} << itemGone
+            << QStringList{u"red.png@1"_s} << hint;
+        QTest::addRow("%s, a new item took the deleted item's id", qPrintable(entry))
+            << entry << slot << idTaken << itemChanged << QStringList() << hint;
+    }
+
+    // What the other copy changed elsewhere does not stand in the way.
+    const QString otherSlot = u"INSERT INTO tvr_images (data_id, filename, image_order) VALUES (1, 'green.png', 3)"_s;
+    QTest::newRow("Dodaj, another slot changed")
+        << u"Dodaj"_s << 2 << QStringList{otherSlot} << QString()
+        << QStringList{u"red.png@1"_s, u"green.png@3"_s, u"yellow.png@2"_s} << u"yellow.png"_s;
+    QTest::newRow("Zmień, another slot changed") << u"Zmień"_s << 1 << QStringList{otherSlot} << QString()
+                                                 << QStringList{u"yellow.png@1"_s, u"green.png@3"_s} << u"yellow.png"_s;
+    QTest::newRow("Usuń, another item changed")
+        << u"Usuń"_s << 1 << QStringList{u"UPDATE tvr_data SET kolor = 'czarny' WHERE id = 2"_s} << QString()
+        << QStringList() << u"nofo.png"_s;
+}
+
+void TestPhotos::otherCopyChangedIt()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, slot);
+    QFETCH(QStringList, otherCopy);
+    QFETCH(QString, message);
+    QFETCH(QStringList, rowsAfter);
+    QFETCH(QString, hintAfter);
+
     addRow(u"red.png"_s, 1);
     refill();
-    m_fixture.db().exec(u"DELETE FROM tvr_images"_s); // gone meanwhile; the slot still shows it
-    pick(1, true, outside(u"yellow.png"_s));
-    QCOMPARE(rows(), QStringList{u"yellow.png@1"_s});
+    // An edit of the item's fields under way, which no photo edit may undo.
+    m_fixture.form()->ui->ECSwitch1->setChecked(true);
+    retype(m_fixture.form()->ui->Edit5, u"zielony"_s);
+    const QStringList entriesBefore = entries(folder());
+    for (const QString& sql : otherCopy)
+        m_fixture.db().exec(sql);
+
+    if (entry == u"Usuń"_s) {
+        openMenuOn(slot);
+        choose(m_fixture.form()->ui->MenuItem11);
+    } else {
+        pick(slot, entry == u"Zmień"_s, outside(u"yellow.png"_s));
+    }
+
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(rows(), rowsAfter);
+    QCOMPARE(slotBox(slot)->hint(), hintAfter);
+    QCOMPARE(m_fixture.form()->ui->Edit5->text(), u"zielony"_s);
+    if (message.isEmpty()) {
+        QCOMPARE(boxes.size(), 0);
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, message);
+    QCOMPARE(boxes[0].icon, MessageBox::Critical);
+    // No copy of the picked file, no temporary one, and no stored photo removed; no transaction left open.
+    QCOMPARE(entries(folder()), entriesBefore);
+    m_fixture.db().exec(u"BEGIN EXCLUSIVE"_s);
+    m_fixture.db().exec(u"ROLLBACK"_s);
+    // The next try acts on what is shown now.
+    if (message == u"Nie zapisano zmian: to zdjęcie zostało w międzyczasie zmienione."_s) {
+        pick(slot, !isEmptyHint(slotBox(slot)->hint()), outside(u"yellow.png"_s));
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+        QCOMPARE(slotBox(slot)->hint(), u"yellow.png"_s);
+        QVERIFY(rows().contains(u"yellow.png@"_s + QString::number(slot)));
+    }
+}
+
+void TestPhotos::refusedItemShownAsStored_data()
+{
+    QTest::addColumn<QString>("otherCopy");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<qint64>("shownId"); // the item current afterwards
+    QTest::addColumn<QString>("colour"); // its colour field
+
+    QTest::newRow("changed") << u"UPDATE tvr_data SET kolor = 'czarny' WHERE id = 1"_s
+                             << u"Nie zapisano zmian: ten przedmiot został w międzyczasie zmieniony."_s << qint64(1)
+                             << u"czarny"_s;
+    QTest::newRow("deleted") << u"DELETE FROM tvr_data WHERE id = 1"_s
+                             << u"Nie zapisano zmian: tego przedmiotu nie ma już w bazie danych."_s << qint64(2)
+                             << QString();
+}
+
+void TestPhotos::refusedItemShownAsStored()
+{
+    QFETCH(QString, otherCopy);
+    QFETCH(QString, message);
+    QFETCH(qint64, shownId);
+    QFETCH(QString, colour);
+
+    addRow(u"red.png"_s, 1);
     refill();
-    QCOMPARE(slotBox(1)->hint(), u"yellow.png"_s);
+    m_fixture.db().exec(otherCopy);
+    openMenuOn(1);
+    choose(m_fixture.form()->ui->MenuItem11);
+
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, message);
+    QCOMPARE(rows(), QStringList{u"red.png@1"_s});
+    // With no edit under way, the list and the item are shown as stored now, so the next try can act.
+    QCOMPARE(m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s), shownId);
+    QCOMPARE(m_fixture.form()->ui->Edit5->text(), colour);
+    if (shownId == 1) {
+        QCOMPARE(slotBox(1)->hint(), u"red.png"_s);
+        openMenuOn(1);
+        choose(m_fixture.form()->ui->MenuItem11);
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+        QCOMPARE(rows(), QStringList());
+    } else {
+        QCOMPARE(m_fixture.form()->ZQuery1->rowCount(), 1);
+    }
+}
+
+void TestPhotos::failedFillWritesNothing_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("slot");
+    // What makes the fill fail, and what ends that, as the side connection's statements; and the message.
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("undo");
+    QTest::addColumn<QString>("message");
+
+    const QString lock = u"BEGIN EXCLUSIVE"_s;
+    const QString locked = u"database is locked"_s;
+    // The item's row is read, its photo rows are not.
+    const QString hidePhotos = u"ALTER TABLE tvr_images RENAME TO tvr_images_hidden"_s;
+    const QString showPhotos = u"ALTER TABLE tvr_images_hidden RENAME TO tvr_images"_s;
+    const QString noTable = u"no such table"_s;
+    QTest::newRow("locked, Dodaj") << u"MenuItem6"_s << 1 << lock << u"ROLLBACK"_s << locked;
+    QTest::newRow("locked, item Usuń") << u"MenuItemUsun"_s << 0 << lock << u"ROLLBACK"_s << locked;
+    QTest::newRow("locked, ✔ Zapisz") << u"Button2"_s << 0 << lock << u"ROLLBACK"_s << locked;
+    QTest::newRow("photo rows unread, Dodaj") << u"MenuItem6"_s << 1 << hidePhotos << showPhotos << noTable;
+    QTest::newRow("photo rows unread, item Usuń") << u"MenuItemUsun"_s << 0 << hidePhotos << showPhotos << noTable;
+    QTest::newRow("photo rows unread, ✔ Zapisz") << u"Button2"_s << 0 << hidePhotos << showPhotos << noTable;
+}
+
+void TestPhotos::failedFillWritesNothing()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, slot);
+    QFETCH(QString, cause);
+    QFETCH(QString, undo);
+    QFETCH(QString, message);
+
+    // Item 2 has a photo in slot 1; the fill fails when it is chosen.
+    const QString itemFolder = m_fixture.home().fotoDir() + u"/2"_s;
+    QVERIFY(QDir().mkpath(itemFolder));
+    writePicture(itemFolder + u"/blue.png"_s, {20, 20}, Qt::blue);
+    addRow(u"blue.png"_s, 1, 2);
+    m_fixture.db().exec(cause);
+    m_fixture.form()->ZQuery1->setCurrentRow(1);
+    m_fixture.db().exec(undo);
+    QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.contains(message), qPrintable(boxes[0].text));
+    // Nothing of the item shows: the fields and the slots are as on an empty list.
+    QCOMPARE(m_fixture.form()->ui->Memo1->text(), QString());
+    QCOMPARE(m_fixture.form()->ui->Edit6->text(), QString());
+    QCOMPARE(hints(), QStringList(12, u"nofo.png"_s));
+
+    TForm1* form = m_fixture.form();
+    if (entry == u"Button2"_s) {
+        form->ui->ECSwitch1->setChecked(true);
+        retype(form->ui->Memo1, u"Inna nazwa"_s);
+        retype(form->ui->Edit6, u"X-1"_s);
+        QTest::mouseClick(form->ui->Button2, Qt::LeftButton);
+    } else if (slot > 0) {
+        // The slot looks empty: the menu offers nothing but Dodaj on it.
+        openMenuOn(slot);
+        QVERIFY(!form->ui->MenuItem7->isEnabled());
+        QVERIFY(!form->ui->MenuItem11->isEnabled());
+        choose(form->findChild<QAction*>(entry));
+    } else {
+        form->findChild<QAction*>(entry)->trigger();
+    }
+
+    boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, u"Brak zaznaczonego rekordu."_s);
+    QCOMPARE(FileDialog::takeShown().size(), 0);
+    QCOMPARE(rows(2), QStringList{u"blue.png@1"_s});
+    QCOMPARE(entries(itemFolder), QStringList{u"blue.png"_s});
+    QCOMPARE(m_fixture.db().scalar(u"SELECT nazwa FROM tvr_data WHERE id = 2"_s).toString(), u"Telefon"_s);
+
+    // Once a fill goes through, the item is there to act on again.
+    refill();
+    m_fixture.form()->ZQuery1->setCurrentRow(1);
+    QCOMPARE(slotBox(1)->hint(), u"blue.png"_s);
+    openMenuOn(1);
+    choose(form->ui->MenuItem11);
+    QCOMPARE(rows(2), QStringList());
 }
 
 void TestPhotos::takenName_data()
@@ -870,7 +1104,7 @@ void TestPhotos::failedMove()
 void TestPhotos::failedRow_data()
 {
     QTest::addColumn<bool>("replacing");
-    QTest::addColumn<bool>("rowGone"); // the slot's row deleted meanwhile, so a new one is inserted
+    QTest::addColumn<bool>("dangling"); // the slot holds a row whose file is missing, which the photo replaces
     QTest::addColumn<QString>("sideSql");
     QTest::addColumn<QString>("text");
 
@@ -880,8 +1114,8 @@ void TestPhotos::failedRow_data()
         u"CREATE TRIGGER stop BEFORE UPDATE ON tvr_images BEGIN SELECT RAISE(ABORT, 'zapis wstrzymany'); END"_s;
     QTest::newRow("Dodaj, the insert fails") << false << false << stopInsert << u"zapis wstrzymany"_s;
     QTest::newRow("Zmień, the update fails") << true << false << stopUpdate << u"zapis wstrzymany"_s;
-    QTest::newRow("Zmień of a slot whose row went, the insert fails")
-        << true << true << stopInsert << u"zapis wstrzymany"_s;
+    QTest::newRow("Dodaj over a row whose file is missing, the insert fails")
+        << false << true << stopInsert << u"zapis wstrzymany"_s;
     // Held exclusively, the register cannot even be read for the names in use.
     QTest::newRow("Dodaj, the register locked") << false << false << u"BEGIN EXCLUSIVE"_s << u"database is locked"_s;
     QTest::newRow("Zmień, the register locked") << true << false << u"BEGIN EXCLUSIVE"_s << u"database is locked"_s;
@@ -890,14 +1124,14 @@ void TestPhotos::failedRow_data()
 void TestPhotos::failedRow()
 {
     QFETCH(bool, replacing);
-    QFETCH(bool, rowGone);
+    QFETCH(bool, dangling);
     QFETCH(QString, sideSql);
     QFETCH(QString, text);
 
     addRow(u"red.png"_s, 1);
+    if (dangling)
+        addRow(u"gone.png"_s, 2);
     refill();
-    if (rowGone)
-        m_fixture.db().exec(u"DELETE FROM tvr_images"_s);
     const QStringList rowsBefore = rows();
     const QStringList hintsBefore = hints();
     const int slot = replacing ? 1 : 2;
@@ -950,8 +1184,6 @@ void TestPhotos::itemDeletedMeanwhile()
     QCOMPARE(m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s), qint64(2));
     const int slot = replacing ? 1 : 2;
     QCOMPARE(slotBox(slot)->hint(), replacing ? u"red.png"_s : u"nofo.png"_s);
-    const QStringList hintsBefore = hints();
-    const QString shownBefore = shown(slot);
 
     // Another copy of the program deletes it.
     if (rowsAndFolderGo) {
@@ -971,8 +1203,11 @@ void TestPhotos::itemDeletedMeanwhile()
     QCOMPARE(rows(2), rowsBefore);
     QCOMPARE(entries(itemFolder), entriesBefore);
     QCOMPARE(QFileInfo(itemFolder).isDir(), folderAfter);
-    QCOMPARE(hints(), hintsBefore);
-    QCOMPARE(shown(slot), shownBefore);
+    // The list as stored now: item 1 alone, shown with its own photos.
+    QCOMPARE(m_fixture.form()->ZQuery1->rowCount(), 1);
+    QCOMPARE(m_fixture.form()->ZQuery1->fieldAsInteger(u"id"_s), qint64(1));
+    QCOMPARE(m_fixture.form()->ui->Memo1->text(), u"Rower"_s);
+    QCOMPARE(hints(), QStringList(12, u"nofo.png"_s));
     // The next new item takes the id again, and finds no photo of this edit.
     QCOMPARE(addItem(m_fixture.db(), u"Laptop"_s), qint64(2));
     QVERIFY(!rows(2).contains(u"yellow.png@"_s + QString::number(slot)));

@@ -32,6 +32,8 @@ private slots:
     void refreshKeepsTheRowByKey();
     void parametersAreBound();
     void errorsCarryTheEngineMessage();
+    void writesOnlyWhileTheRowIsAsRead_data();
+    void writesOnlyWhileTheRowIsAsRead();
 
 private:
     RegisterFixture m_fixture;
@@ -343,6 +345,85 @@ void TestQuery::errorsCarryTheEngineMessage()
     }
     query.setSql(u"INSERT INTO tvr_data (id, nazwa) VALUES (1, 'dup')"_s);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, query.execSql());
+}
+
+void TestQuery::writesOnlyWhileTheRowIsAsRead_data()
+{
+    QTest::addColumn<bool>("deleting");     // deleteRow, or post of an edited row
+    QTest::addColumn<QString>("meanwhile"); // what another copy of the program runs between the read and the write
+    QTest::addColumn<QString>("message");   // empty: the write goes through
+    QTest::addColumn<int>("rowsAfter");
+
+    const QString changed = u"UPDATE tvr_data SET opis = 'nowy' WHERE id = 3"_s;
+    const QString byAHair = u"UPDATE tvr_data SET wartosc = 0.3 WHERE id = 3"_s;
+    const QString notKept = u"UPDATE tvr_data SET marka = 'inna' WHERE id = 3"_s;
+    const QString gone = u"DELETE FROM tvr_data WHERE id = 3"_s;
+    for (const bool deleting : {false, true}) {
+        const QString write = deleting ? u"delete, "_s : u"edit, "_s;
+        const QString refused = deleting ? u"Nie usunięto: "_s : u"Nie zapisano zmian: "_s;
+        const QString changedMessage = refused + u"ten wiersz został w międzyczasie zmieniony."_s;
+        const int written = deleting ? 4 : 5;
+        QTest::addRow("%s", qPrintable(write + u"a NULL and a fraction as read"_s))
+            << deleting << QString() << QString() << written;
+        QTest::addRow("%s", qPrintable(write + u"a kept field not typed into changed"_s))
+            << deleting << changed << changedMessage << 5;
+        QTest::addRow("%s", qPrintable(write + u"a fraction changed in its last digit"_s))
+            << deleting << byAHair << changedMessage << 5;
+        QTest::addRow("%s", qPrintable(write + u"a field not kept changed"_s))
+            << deleting << notKept << QString() << written;
+        QTest::addRow("%s", qPrintable(write + u"gone"_s))
+            << deleting << gone << refused + u"tego wiersza nie ma już w bazie danych."_s << 4;
+    }
+}
+
+void TestQuery::writesOnlyWhileTheRowIsAsRead()
+{
+    QFETCH(bool, deleting);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, message);
+    QFETCH(int, rowsAfter);
+
+    // 0.1 + 0.2 is not 0.3: a value that must go back to the engine as the very number read.
+    m_fixture.db().exec(u"UPDATE tvr_data SET opis = NULL, wartosc = 0.1 + 0.2 WHERE id = 3"_s);
+    Query list(m_connection.get());
+    list.setSql(u"SELECT * FROM tvr_data"_s);
+    list.setKeptFields({u"nazwa"_s, u"opis"_s, u"wartosc"_s}, u"id"_s);
+    list.setUpdateTable(u"tvr_data"_s);
+    list.open();
+    list.setCurrentRow(2);
+    if (!deleting)
+        list.setValue(list.keptColumn(u"nazwa"_s), u"Nowa nazwa"_s);
+    if (!meanwhile.isEmpty())
+        m_fixture.db().exec(meanwhile);
+    const auto stored = [&] {
+        return m_fixture.db()
+            .scalar(
+                u"SELECT quote(nazwa) || quote(opis) || quote(wartosc) || quote(marka) FROM tvr_data WHERE id = 3"_s)
+            .toString();
+    };
+    const QString before = stored();
+
+    try {
+        deleting ? list.deleteRow() : list.post();
+        QVERIFY2(message.isEmpty(), "written");
+    } catch (const DatabaseError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), message);
+    }
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_data"_s).toInt(), rowsAfter);
+    if (!message.isEmpty()) {
+        // Nothing written, and the row still listed: as typed, or as read.
+        QCOMPARE(stored(), before);
+        QCOMPARE(list.rowCount(), 5);
+        QCOMPARE(list.currentRow(), 2);
+        QCOMPARE(list.rowState(), deleting ? Query::RowState::Browse : Query::RowState::Edit);
+        QCOMPARE(list.fieldAsString(u"nazwa"_s), deleting ? u"Przedmiot 3"_s : u"Nowa nazwa"_s);
+    } else if (deleting) {
+        QCOMPARE(list.rowCount(), 4);
+    } else {
+        // The typed field alone is written: what another copy changed elsewhere in the row stays.
+        QCOMPARE(stored(), QString(before).replace(u"'Przedmiot 3'"_s, u"'Nowa nazwa'"_s));
+        QCOMPARE(list.rowState(), Query::RowState::Browse);
+    }
 }
 
 ZELT_TEST_MAIN(TestQuery)

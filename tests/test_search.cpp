@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +28,7 @@ private slots:
     void search_data();
     void search();
     void typingKeepsFocusAndFirstRowCurrent();
+    void failedSearchLeavesListClosed_data();
     void failedSearchLeavesListClosed();
     void menus();
 
@@ -169,20 +171,51 @@ void TestSearch::typingKeepsFocusAndFirstRowCurrent()
     QCOMPARE(QApplication::focusWidget(), m_fixture.form()->ui->Edit1);
 }
 
+void TestSearch::failedSearchLeavesListClosed_data()
+{
+    QTest::addColumn<bool>("locked"); // the side connection holds the register exclusively meanwhile
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("register locked") << true << u"rower"_s << u"database is locked"_s;
+    QTest::newRow("pattern too long") << false << QString(1'000'000, u'x') << u"LIKE or GLOB pattern too complex"_s;
+}
+
 void TestSearch::failedSearchLeavesListClosed()
 {
-    m_fixture.db().exec(u"BEGIN EXCLUSIVE"_s);
-    m_fixture.form()->ui->Edit1->setText(u"rower"_s);
-    m_fixture.db().exec(u"ROLLBACK"_s);
-    const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+    QFETCH(bool, locked);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+
+    TForm1* form = m_fixture.form();
+    QCOMPARE(form->ui->Memo1->text(), u"Rower górski Kross"_s);
+    if (locked)
+        m_fixture.db().exec(u"BEGIN EXCLUSIVE"_s);
+    form->ui->Edit1->setText(text);
+    if (locked)
+        m_fixture.db().exec(u"ROLLBACK"_s);
+    QList<MessageBox::Shown> shown = MessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().icon, MessageBox::Critical);
-    QVERIFY2(shown.first().text.contains(u"database is locked"_s), qPrintable(shown.first().text));
-    QVERIFY(!m_fixture.form()->ZQuery1->isOpen());
-    QCOMPARE(m_fixture.form()->ui->RxDBGrid1->model()->rowCount(), 0);
+    QVERIFY2(shown.first().text.contains(message), qPrintable(shown.first().text));
+    QVERIFY(!form->ZQuery1->isOpen());
+    QCOMPARE(form->ui->RxDBGrid1->model()->rowCount(), 0);
+    // The panel shows no item, as on an empty list, and nothing acts on the item shown before.
+    QCOMPARE(form->ui->Memo1->text(), QString());
+    QCOMPARE(form->ui->Edit6->text(), QString());
+    form->ui->ECSwitch1->setChecked(true);
+    retype(form->ui->Memo1, u"Rower górski"_s);
+    retype(form->ui->Edit6, u"ABC-1"_s);
+    QTest::mouseClick(form->ui->Button2, Qt::LeftButton);
+    form->ui->MenuItemUsun->trigger();
+    shown = MessageBox::takeShown();
+    QCOMPARE(shown.size(), 2);
+    for (const MessageBox::Shown& box : shown)
+        QCOMPARE(box.text, u"Brak zaznaczonego rekordu."_s);
+    QCOMPARE(m_fixture.db().scalar(u"SELECT count(*) FROM tvr_data"_s).toInt(), 6);
 
     // The next change of the text tries again.
-    m_fixture.form()->ui->Edit1->setText(u"rowe"_s);
+    form->ui->Edit1->setText(u"rowe"_s);
     QCOMPARE(listedIds(), (QList<qint64>{1, 2, 6}));
     QVERIFY(MessageBox::takeShown().isEmpty());
 }
