@@ -156,21 +156,10 @@ void TEditRodzaje::MenuItem3Click()
     ZQuery2->execSql();
     // Renamed or deleted by another copy of the program meanwhile: nothing deleted, the list left as it is.
     if (ZQuery2->rowsAffected() == 0)
-        throw DatabaseError(kindStored(id) ? u"Nie usunięto: ten rodzaj został w międzyczasie zmieniony."_s
-                                           : u"Nie usunięto: tego rodzaju nie ma już w bazie danych."_s);
+        throw DatabaseError(idStored(ZQuery2, u"tvr_rodzaj"_s, id)
+                                ? u"Nie usunięto: ten rodzaj został w międzyczasie zmieniony."_s
+                                : u"Nie usunięto: tego rodzaju nie ma już w bazie danych."_s);
     ZQuery1->close();
     ZQuery1->open();
     ui->RxDBGrid1->viewport()->update();
-}
-
-bool TEditRodzaje::kindStored(qint64 id)
-{
-    ZQuery2->close();
-    ZQuery2->clearParams();
-    ZQuery2->setSql(u"SELECT id FROM tvr_rodzaj WHERE id = :rodzaj_id"_s);
-    ZQuery2->setParam(u"rodzaj_id"_s, id);
-    ZQuery2->open();
-    const bool stored = !ZQuery2->isEmpty();
-    ZQuery2->close();
-    return stored;
 }

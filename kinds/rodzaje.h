@@ -42,8 +42,6 @@ protected:
 
 private:
     void addKind();
-    // Whether the table has a kind of this id.
-    bool kindStored(qint64 id);
 };
 
 // The hidden instance made at start-up; never shown.

@@ -58,19 +58,8 @@ void TZmienRodzaj::Button2Click()
     ZQuery1->execSql();
     // A kind changed or deleted meanwhile is not renamed: that is not reported as done.
     if (ZQuery1->rowsAffected() == 0)
-        throw DatabaseError(kindStored() ? u"Nie zapisano zmian: ten rodzaj został w międzyczasie zmieniony."_s
-                                         : u"Nie zapisano zmian: tego rodzaju nie ma już w bazie danych."_s);
+        throw DatabaseError(idStored(ZQuery1, u"tvr_rodzaj"_s, FId)
+                                ? u"Nie zapisano zmian: ten rodzaj został w międzyczasie zmieniony."_s
+                                : u"Nie zapisano zmian: tego rodzaju nie ma już w bazie danych."_s);
     accept();
-}
-
-bool TZmienRodzaj::kindStored()
-{
-    ZQuery1->close();
-    ZQuery1->clearParams();
-    ZQuery1->setSql(u"SELECT id FROM tvr_rodzaj WHERE id = :data_id"_s);
-    ZQuery1->setParam(u"data_id"_s, FId);
-    ZQuery1->open();
-    const bool stored = !ZQuery1->isEmpty();
-    ZQuery1->close();
-    return stored;
 }

@@ -38,10 +38,6 @@ public slots:
     void FormShow() override;
     void Button1Click();
     void Button2Click();
-
-private:
-    // Whether the table still has the kind FId.
-    bool kindStored();
 };
 
 // The hidden instance made at start-up, or the dialog the kinds dictionary shows at the moment.

@@ -273,3 +273,15 @@ QString boundText(const QString& text)
 {
     return text.isNull() ? u""_s : text;
 }
+
+bool idStored(Query* query, const QString& table, qint64 id)
+{
+    query->close();
+    query->clearParams();
+    query->setSql(u"SELECT id FROM "_s + columnName(table) + u" WHERE id = :id"_s);
+    query->setParam(u"id"_s, id);
+    query->open();
+    const bool stored = !query->isEmpty();
+    query->close();
+    return stored;
+}

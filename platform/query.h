@@ -195,3 +195,7 @@ private:
 
 // A text to bind: an empty field gives the empty text, never NULL (Qt binds a null string as NULL).
 QString boundText(const QString& text);
+
+// Whether the table has a row with this id, read through the query, which is left closed: what tells a row
+// changed meanwhile from one deleted meanwhile, once a write over it met nothing.
+bool idStored(Query* query, const QString& table, qint64 id);

@@ -85,7 +85,7 @@ bool TForm1::itemAsShown()
 
 QString TForm1::itemRefusal(const QString& changed, const QString& gone)
 {
-    return itemStored(m_shown->id) ? changed : gone;
+    return idStored(ZQueryUpdate.get(), u"tvr_data"_s, m_shown->id) ? changed : gone;
 }
 
 void TForm1::DataSource1DataChange()
@@ -264,18 +264,6 @@ void TForm1::abandonWrites()
     } catch (const DatabaseError&) {
         // The error on its way out is the one to show.
     }
-}
-
-bool TForm1::itemStored(qint64 id)
-{
-    ZQueryUpdate->close();
-    ZQueryUpdate->clearParams();
-    ZQueryUpdate->setSql(u"SELECT id FROM tvr_data WHERE id = :id"_s);
-    ZQueryUpdate->setParam(u"id"_s, id);
-    ZQueryUpdate->open();
-    const bool stored = !ZQueryUpdate->isEmpty();
-    ZQueryUpdate->close();
-    return stored;
 }
 
 void TForm1::Button3Click()

@@ -130,7 +130,6 @@ private:
     void showEmptySlots(const QImage& placeholder);
     // The slots empty, whatever they showed, for a fill that could not read the item.
     void forgetShownPhotos();
-    bool itemStored(qint64 id);
     // Rolls back the writes' transaction after a failure, whose own error goes on.
     void abandonWrites();
     void reopenList(const std::function<void()>& reopen);
