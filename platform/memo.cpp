@@ -95,16 +95,21 @@ void cutLongParagraph(QTextBlock block)
     }
 }
 
-// Removes an empty piece beside the cursor's paragraph, which an edit at a cut may leave: a caret in it would
-// stand at the same place of the line as at the end of the piece before.
+// A paragraph left empty between pieces of a line, which an edit at a cut may leave: a caret in it would stand
+// at the same place of the line as at the end of the piece before.
+bool isEmptyPiece(const QTextBlock& block)
+{
+    return block.isValid() && block.length() == 1 && (Memo::continuesLine(block) || Memo::continuesLine(block.next()));
+}
+
+// Removes an empty piece beside the cursor's paragraph.
 void dropEmptyPieces(QTextCursor& cursor)
 {
     for (int round = 0; round < 3; ++round) {
         const QTextBlock here = cursor.block();
         QTextBlock empty;
         for (const QTextBlock& block : {here.previous(), here, here.next()}) {
-            if (block.isValid() && block.length() == 1
-                && (Memo::continuesLine(block) || Memo::continuesLine(block.next()))) {
+            if (isEmptyPiece(block)) {
                 empty = block;
                 break;
             }
@@ -124,14 +129,10 @@ void dropEmptyPieces(QTextCursor& cursor)
 // joined, or typing), both in the edit's own undo step.
 void tidyPieces(QTextCursor& cursor)
 {
-    const auto emptyPiece = [](const QTextBlock& block) {
-        return block.isValid() && block.length() == 1
-               && (Memo::continuesLine(block) || Memo::continuesLine(block.next()));
-    };
     const QTextBlock here = cursor.block();
     const QString text = here.text();
     const bool tooLong = pieceEnd(text, 0) < text.size();
-    if (!tooLong && !emptyPiece(here.previous()) && !emptyPiece(here) && !emptyPiece(here.next()))
+    if (!tooLong && !isEmptyPiece(here.previous()) && !isEmptyPiece(here) && !isEmptyPiece(here.next()))
         return;
     cursor.joinPreviousEditBlock();
     dropEmptyPieces(cursor);
